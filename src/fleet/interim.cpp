@@ -1,0 +1,25 @@
+#include "fleet/interim.hpp"
+
+namespace fleet::interim {
+
+bool screen_built(Scene s) {
+  switch (s) {
+    case Scene::Roster:
+    case Scene::Harvest:
+    case Scene::AttackScreen:
+    case Scene::SaveAndQuit:
+      return false;
+    default:
+      return true;
+  }
+}
+
+Scene new_game_without_title(Game& g) {
+  g.ui.ui_colour = 3;
+  g.voyage.captain_name.clear();
+  return Scene::InitialState;
+}
+
+Scene end_program_instead(Game& g) { g.p.end_program(); }
+
+}  // namespace fleet::interim

@@ -1,0 +1,84 @@
+#include "fleet/fleet.hpp"
+#include "fleet/interim.hpp"
+#include "panels/panels.hpp"
+#include "voyage/voyage.hpp"
+
+namespace fleet {
+
+const char* scene_name(Scene s) {
+  switch (s) {
+    case Scene::RestartProgram: return "RestartProgram";
+    case Scene::ChooseColour: return "ChooseColour";
+    case Scene::Title: return "Title";
+    case Scene::Instructions: return "Instructions";
+    case Scene::LoadGame: return "LoadGame";
+    case Scene::NewGame: return "NewGame";
+    case Scene::InitialState: return "InitialState";
+    case Scene::StartPlay: return "StartPlay";
+    case Scene::MainLoop: return "MainLoop";
+    case Scene::AdvanceTurn: return "AdvanceTurn";
+    case Scene::Roster: return "Roster";
+    case Scene::Harvest: return "Harvest";
+    case Scene::JumpMenu: return "JumpMenu";
+    case Scene::Hyperspace: return "Hyperspace";
+    case Scene::AttackScreen: return "AttackScreen";
+    case Scene::AutoBattle: return "AutoBattle";
+    case Scene::TransmissionChain: return "TransmissionChain";
+    case Scene::BattleEnd: return "BattleEnd";
+    case Scene::EnemyAmbush: return "EnemyAmbush";
+    case Scene::SaveAndQuit: return "SaveAndQuit";
+    case Scene::GameOver: return "GameOver";
+    case Scene::Win: return "Win";
+    case Scene::Credits: return "Credits";
+    case Scene::Exit: return "Exit";
+  }
+  return "?";
+}
+
+Scene dispatch(Scene s, Game& g) {
+  switch (s) {
+    case Scene::RestartProgram: return restart_program(g);
+    case Scene::InitialState: return set_initial_state(g);
+    case Scene::StartPlay: return start_play(g);
+    case Scene::MainLoop: return main_loop(g);
+    case Scene::AdvanceTurn: return advance_turn(g);
+    case Scene::JumpMenu: return jump_menu(g);
+    case Scene::Hyperspace: return hyperspace_travel(g);
+
+    // Interim roads (fleet/interim.hpp).
+    case Scene::ChooseColour:
+    case Scene::Title:
+    case Scene::NewGame:
+      return interim::new_game_without_title(g);
+    case Scene::EnemyAmbush:
+    case Scene::GameOver:
+    case Scene::Win:
+    case Scene::Credits:
+    case Scene::Instructions:
+    case Scene::LoadGame:
+    case Scene::Roster:
+    case Scene::Harvest:
+    case Scene::AttackScreen:
+    case Scene::AutoBattle:
+    case Scene::TransmissionChain:
+    case Scene::BattleEnd:
+    case Scene::SaveAndQuit:
+      return interim::end_program_instead(g);
+
+    case Scene::Exit: return Scene::Exit;
+  }
+  return Scene::Exit;
+}
+
+int run_game(Game& g) {
+  try {
+    program_start(g);
+    Scene s = Scene::RestartProgram;
+    while (s != Scene::Exit) s = dispatch(s, g);
+    return 0;
+  } catch (const ProgramEnded& ended) {
+    return ended.exit_code;
+  }
+}
+
+}  // namespace fleet

@@ -1,0 +1,63 @@
+// A screen page: the 16-colour page of palette indices or a 32-bit picture
+// page, each with its own text grid state, colours and pens.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace fleet {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 30;
+constexpr int kPrintRows = 29;  // rows 1..29 scroll; row 30 never does
+
+// The standard 16-colour palette as 0x00RRGGBB.
+extern const std::array<uint32_t, 16> kDefaultPalette;
+
+// What was last printed into one text cell (for tests and the text dump).
+struct TextCell {
+  uint8_t glyph = 32;
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+};
+
+struct Page {
+  bool truecolour = false;  // true: a 32-bit picture page (or a loaded image)
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  std::vector<uint8_t> index;   // palette indices, 16-colour page only
+  std::vector<uint32_t> argb;   // 0xAARRGGBB, picture pages and images only
+  std::array<uint32_t, 16> palette = kDefaultPalette;
+
+  // Text state.
+  int row = 1;
+  int column = 1;
+  bool pending_wrap = false;
+  int fg = 15;
+  int bg = 0;
+  std::array<TextCell, kTextColumns * kTextRows> grid{};
+
+  // Graphics state.
+  int draw_colour = 15;
+  float pen_x = 320.0f;
+  float pen_y = 240.0f;
+  double path_angle = 0.0;  // degrees, counter-clockwise on the screen
+  double path_scale = 1.0;  // pixels per unit
+
+  // Bumped by every change, so a presenter can skip unchanged pages.
+  uint64_t version = 0;
+
+  static Page sixteen_colour();
+  static Page picture(int width, int height);
+
+  TextCell& cell(int row1, int column1) { return grid[(row1 - 1) * kTextColumns + (column1 - 1)]; }
+  const TextCell& cell(int row1, int column1) const { return grid[(row1 - 1) * kTextColumns + (column1 - 1)]; }
+
+  // Pixel as 0x00RRGGBB whatever the kind of page.
+  uint32_t rgb(int x, int y) const;
+};
+
+}  // namespace fleet

@@ -1,0 +1,169 @@
+// The display-and-input layer: every operation the game calls to draw, print,
+// read keys, keep time, draw random numbers, read and write files, play
+// sounds and show pictures. All drawing is done in software on the current
+// page; the backend presents it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/font.hpp"
+#include "platform/key_queue.hpp"
+#include "platform/numeric.hpp"
+#include "platform/page.hpp"
+
+namespace fleet {
+
+using SoundHandle = uint32_t;
+using ImageHandle = int32_t;  // negative; -1 = failure
+
+enum class LineKind { Line, Box, FilledBox };
+enum class FileMode { Read, Write };
+
+// Error numbers the game can meet.
+namespace error {
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kOverflow = 6;
+constexpr int kSubscriptOutOfRange = 9;
+constexpr int kBadFileNameOrNumber = 52;
+constexpr int kFileNotFound = 53;
+constexpr int kInputPastEnd = 62;
+constexpr int kPathNotFound = 76;
+}  // namespace error
+
+const char* error_message(int code);
+
+// One recorded failure (tests read them back).
+struct ErrorRecord {
+  int code = 0;
+  std::string detail;
+};
+
+class Platform {
+ public:
+  // `data_dir` is the folder that "data\NAME" maps to.
+  Platform(Backend& backend, std::filesystem::path data_dir);
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // ---- screen ----
+  void set_screen_mode_16();           // no-op when the 16-colour page is shown
+  void set_screen_mode(ImageHandle h);  // show a picture page
+  ImageHandle create_image(int width, int height);
+  void set_palette_entry(int index, long value);
+  void set_full_screen();
+
+  // ---- text ----
+  void set_text_cursor(int row, int column);
+  void set_text_colour(int foreground);
+  void print_text(std::string_view text, bool new_line);
+  void fit_print_item(std::string_view text);
+  // Convenience: fit_print_item + print_text without a new line, for each item;
+  // then an empty print_text with a new line when `end_line`.
+  void print_items(std::initializer_list<std::string_view> items, bool end_line = true);
+  // set_text_cursor + print_text with a new line.
+  void print_at(int row, int column, std::string_view text);
+  std::string char_string(int code);       // error 5 outside 0..255
+  int16_t to_integer_checked(double x);     // error 6 and 0 outside the range
+
+  // ---- keyboard ----
+  std::string poll_key();                        // "" when no key
+  std::string input_line_text();                 // a text variable
+  int16_t input_line_integer();                  // an integer variable
+  void wait_seconds(double seconds);
+  KeyQueue& keys() { return keys_; }
+
+  // ---- time and chance ----
+  float timer_seconds();
+  void seed_random(double value);
+  float next_random();
+  Random24& random() { return random_; }
+
+  // ---- drawing on the current page ----
+  // colour < 0 means "the foreground colour".
+  void draw_line(double x1, double y1, double x2, double y2, int colour = -1, LineKind kind = LineKind::Line);
+  void plot_point(double x, double y, int colour = -1);
+  void draw_circle(double x, double y, double radius, int colour = -1, std::optional<double> start = {},
+                   std::optional<double> end = {}, std::optional<double> aspect = {});
+  void flood_fill(double x, double y, int fill, int border = -1);
+  void draw_path(std::string_view commands);
+
+  // ---- pictures ----
+  ImageHandle load_image(std::string_view file);
+  void put_image(double x, double y, ImageHandle image);
+  void free_image(ImageHandle image);
+
+  // ---- sound ----
+  SoundHandle open_sound(std::string_view file, std::string_view options);
+  void play_sound(SoundHandle h);
+  void loop_sound(SoundHandle h);
+  void stop_sound(SoundHandle h);
+  void set_sound_volume(SoundHandle h, double gain);
+
+  // ---- files ----
+  void open_file(std::string_view name, int number, FileMode mode);
+  void close_files();
+  void write_file_text(int number, std::string_view text, bool crlf);
+  std::string read_file_text_field(int number);
+  double read_file_number_field(int number);
+  int16_t read_file_integer_field(int number);  // nearest, ties to even; error 6 outside 16 bits
+  // Maps "data\NAME" to a path inside the data folder; nullopt when the
+  // name would leave it.
+  std::optional<std::filesystem::path> map_data_name(std::string_view name) const;
+
+  // ---- end of program ----
+  [[noreturn]] void end_program();
+
+  // ---- failures ----
+  // Records the error, shows the box; "No" ends the program. Returns when
+  // the player chose to go on.
+  void fail(int code, std::string detail = {});
+  // Table subscripts: error 9 when index is outside lo..hi (returns false).
+  bool check_subscript(long index, long lo, long hi);
+  const std::vector<ErrorRecord>& errors() const { return errors_; }
+
+  // ---- what is shown (for presenters, tests and the runner) ----
+  Page& page() { return *shown_; }
+  const Page& page() const { return *shown_; }
+  bool sixteen_colour_shown() const { return shown_ == &page16_; }
+  // One text row as code page 437 bytes (80 of them), as last printed.
+  std::string screen_row(int row) const;
+  // Presents the current page now (the platform also does this by itself
+  // before every wait or idle).
+  void present();
+  const Font& font() const { return font_; }
+  Backend& backend() { return backend_; }
+
+ private:
+  struct OpenFile;
+  void new_line();
+  void put_glyph(uint8_t code);
+  void touch() { ++shown_->version; }
+  void ask_for_key();
+
+  Backend& backend_;
+  std::filesystem::path data_dir_;
+  Font font_;
+  Page page16_;
+  Page* shown_;
+  std::map<ImageHandle, std::unique_ptr<Page>> images_;
+  ImageHandle next_image_ = -2;
+  KeyQueue keys_;
+  Random24 random_;
+  std::map<int, std::unique_ptr<OpenFile>> files_;
+  std::vector<ErrorRecord> errors_;
+  uint64_t presented_version_ = ~uint64_t{0};
+  const Page* presented_page_ = nullptr;
+};
+
+}  // namespace fleet
