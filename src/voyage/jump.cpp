@@ -1,0 +1,7 @@
+#include "voyage/voyage.hpp"
+
+namespace fleet {
+// Placeholder bodies: replaced by the jump work.
+Scene jump_menu(Game&) { return Scene::AdvanceTurn; }
+Scene hyperspace_travel(Game&) { return Scene::AdvanceTurn; }
+}  // namespace fleet
