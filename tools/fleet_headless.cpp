@@ -1,3 +1,204 @@
 // The headless runner: runs the whole game from program start on the
 // headless backend with scripted keys, then writes what it shows.
-int main() { return 0; }
+#include <lodepng.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fleet/cp437_text.hpp"
+#include "fleet/fleet.hpp"
+#include "fleet/state_json.hpp"
+#include "platform/data_folder.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fleet-headless --clock SECONDS --keys SCRIPT [--data DIR]\n"
+    "                      [--screen OUT.png] [--text OUT.txt] [--state OUT.json] [--sounds OUT.log]\n"
+    "\n"
+    "Runs the game from program start on the headless backend and writes what it\n"
+    "shows once the key script is used up and the game has asked for a key twice\n"
+    "more, or when the program ends by itself.\n"
+    "\n"
+    "  --clock SECONDS  seconds since midnight the virtual clock starts at (the seed)\n"
+    "  --keys SCRIPT    the key script itself, or @FILE to read it from FILE; tokens:\n"
+    "                   up down left right enter space esc backspace tab,\n"
+    "                   \"typed text\", wait:SECONDS, box:yes, box:no\n"
+    "  --data DIR       the data folder (default: \"data\" beside this program)\n"
+    "  --screen FILE    the shown page as a 640x480 PNG\n"
+    "  --text FILE      the text grid, 30 lines of 80 characters, UTF-8\n"
+    "  --state FILE     the game state as one flat JSON object\n"
+    "  --sounds FILE    the sound operations, one \"OPERATION HANDLE\" per line\n"
+    "\n"
+    "Exit status: 0 after a run, 1 when the run could not be made or an output\n"
+    "not written, 2 for bad arguments.\n";
+
+struct Options {
+  double clock = 0.0;
+  std::string keys;
+  std::filesystem::path data;
+  std::optional<std::filesystem::path> screen, text, state, sounds;
+};
+
+struct BadArguments {
+  std::string message;
+};
+
+std::string read_whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BadArguments{"cannot read the key script " + path.string()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double parse_clock(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0.0 && value < 86400.0)) {
+    throw BadArguments{"--clock wants seconds since midnight (0 to 86400), not \"" + text + "\""};
+  }
+  return value;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  bool have_clock = false, have_keys = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      std::cout << kUsage;
+      std::exit(0);
+    }
+    if (i + 1 >= argc) throw BadArguments{flag + " needs a value"};
+    const std::string value = argv[++i];
+    if (flag == "--clock") {
+      options.clock = parse_clock(value);
+      have_clock = true;
+    } else if (flag == "--keys") {
+      options.keys = value.starts_with("@") ? read_whole_file(value.substr(1)) : value;
+      have_keys = true;
+    } else if (flag == "--data") {
+      options.data = value;
+    } else if (flag == "--screen") {
+      options.screen = value;
+    } else if (flag == "--text") {
+      options.text = value;
+    } else if (flag == "--state") {
+      options.state = value;
+    } else if (flag == "--sounds") {
+      options.sounds = value;
+    } else {
+      throw BadArguments{"unknown option " + flag};
+    }
+  }
+  if (!have_clock) throw BadArguments{"--clock is required"};
+  if (!have_keys) throw BadArguments{"--keys is required"};
+  if (options.data.empty()) options.data = fleet::data_folder_beside_executable();
+  return options;
+}
+
+void write_text_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void write_screen(const fleet::Page& page, const std::filesystem::path& path) {
+  std::vector<unsigned char> rgb;
+  rgb.reserve(size_t(page.width) * page.height * 3);
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const uint32_t pixel = page.rgb(x, y);
+      rgb.push_back((pixel >> 16) & 0xFF);
+      rgb.push_back((pixel >> 8) & 0xFF);
+      rgb.push_back(pixel & 0xFF);
+    }
+  }
+  const unsigned error = lodepng::encode(path.string(), rgb, page.width, page.height, LCT_RGB, 8);
+  if (error != 0) throw std::runtime_error("cannot write " + path.string() + ": " + lodepng_error_text(error));
+}
+
+std::string text_grid(const fleet::Page& page) {
+  std::string out;
+  for (int row = 1; row <= fleet::kTextRows; ++row) {
+    for (int column = 1; column <= fleet::kTextColumns; ++column) {
+      fleet::append_utf8(out, fleet::cp437_to_unicode(page.cell(row, column).glyph));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string handle_name_of(const std::string& file) {
+  for (const fleet::SoundTableRow& row : fleet::kSoundTable) {
+    if (file == row.file) return row.handle_name;
+  }
+  return file;
+}
+
+std::string sound_log(const fleet::HeadlessAudio& audio) {
+  std::string out;
+  for (const fleet::SoundEvent& event : audio.log()) {
+    out += event.operation + " " + handle_name_of(event.name);
+    if (event.operation == "volume") {
+      char gain[32];
+      std::snprintf(gain, sizeof gain, " %.9g", double(event.gain));
+      out += gain;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+int run(const Options& options) {
+  fleet::HeadlessBackend backend(options.clock);
+  backend.set_script(fleet::parse_key_script(options.keys));
+  fleet::Platform platform(backend, options.data);
+  fleet::Game game(platform);
+  try {
+    fleet::run_game(game);
+  } catch (const fleet::ScriptFinished&) {
+    // The script is used up and the game is waiting: the run is over.
+  }
+  if (options.screen) write_screen(platform.page(), *options.screen);
+  if (options.text) write_text_file(*options.text, text_grid(platform.page()));
+  if (options.state) write_text_file(*options.state, fleet::state_json(game));
+  if (options.sounds) write_text_file(*options.sounds, sound_log(backend.sounds()));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse_options(argc, argv);
+    // A bad token is a bad argument too; find it before anything runs.
+    fleet::parse_key_script(options.keys);
+  } catch (const BadArguments& bad) {
+    std::cerr << "fleet-headless: " << bad.message << "\n\n" << kUsage;
+    return 2;
+  } catch (const std::invalid_argument& bad) {
+    std::cerr << "fleet-headless: bad key script: " << bad.what() << "\n";
+    return 2;
+  }
+  try {
+    return run(options);
+  } catch (const std::exception& failure) {
+    std::cerr << "fleet-headless: " << failure.what() << "\n";
+    return 1;
+  }
+}
