@@ -131,8 +131,9 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   }
 
   opened.target = *path;
-  std::string pattern = (path->parent_path() / ("." + path->filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
+  // Hidden, unique, and ending in .tmp so a copy left by a crash is easy to spot and ignore.
+  std::string pattern = (path->parent_path() / ("." + path->filename().string() + ".XXXXXX.tmp")).string();
+  const int fd = mkstemps(pattern.data(), 4);
   if (fd < 0) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
   opened.temporary = pattern;
   opened.out = fdopen(fd, "wb");

@@ -39,16 +39,20 @@ void Platform::draw_cell(int row, int column, uint8_t glyph) {
   const int y0 = (row - 1) * kCellHeight;
   const int x_end = std::min(x0 + kCellWidth, page.width);
   const int y_end = std::min(y0 + kCellHeight, page.height);
-  for (int y = y0; y < y_end; ++y) {
-    const uint8_t bits = rows[y - y0];
-    const size_t line = static_cast<size_t>(y) * page.width;
-    for (int x = x0; x < x_end; ++x) {
-      const bool on = bits & (0x80 >> (x - x0));
-      if (page.truecolour)
-        page.argb[line + x] = on ? kPictureTextWhite : kPictureTextBlack;
-      else
-        page.index[line + x] = static_cast<uint8_t>(on ? page.fg : page.bg);
+  if (page.truecolour) {
+    for (int y = y0; y < y_end; ++y) {
+      const unsigned bits = rows[y - y0];
+      uint32_t* line = page.argb.data() + static_cast<size_t>(y) * page.width;
+      for (int x = x0; x < x_end; ++x)
+        line[x] = (bits << (x - x0)) & 0x80 ? kPictureTextWhite : kPictureTextBlack;
     }
+    return;
+  }
+  const auto fg = static_cast<uint8_t>(page.fg), bg = static_cast<uint8_t>(page.bg);
+  for (int y = y0; y < y_end; ++y) {
+    const unsigned bits = rows[y - y0];
+    uint8_t* line = page.index.data() + static_cast<size_t>(y) * page.width;
+    for (int x = x0; x < x_end; ++x) line[x] = (bits << (x - x0)) & 0x80 ? fg : bg;
   }
 }
 
