@@ -71,8 +71,9 @@ struct FieldReader {
     }
     finish_field();
     if (!has_digits) return 0.0;
-    const std::string normal = sign + (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction) +
-                               "e" + exponent_sign + (exponent.empty() ? "0" : exponent);
+    const std::string normal = sign + (whole.empty() ? "0" : whole) + "." +
+                               (fraction.empty() ? "0" : fraction) + "e" + exponent_sign +
+                               (exponent.empty() ? "0" : exponent);
     return std::strtod(normal.c_str(), nullptr);
   }
 };

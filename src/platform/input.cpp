@@ -139,7 +139,8 @@ std::string Platform::edit_line(bool integer_variable) {
     echoes.pop_back();
     cursor.hide();
     // Row 30 never scrolls; every other row has moved up once per scroll since.
-    const long row = echo.row == kTextRows ? kTextRows : echo.row - static_cast<long>(scrolls_ - echo.scrolls);
+    const long row =
+        echo.row == kTextRows ? kTextRows : echo.row - static_cast<long>(scrolls_ - echo.scrolls);
     Page& page = *shown_;
     if (row >= 1) draw_cell(static_cast<int>(row), echo.column, ' ');
     page.row = static_cast<int>(std::max(1L, row));
@@ -151,7 +152,8 @@ std::string Platform::edit_line(bool integer_variable) {
   for (;;) {
     Page& page = *shown_;
     // Blinks twice a second; no cursor while a wrap is held back at column 80.
-    const bool blink_on = static_cast<long long>(std::floor(backend_.seconds_since_midnight() * 4.0)) % 2 == 0;
+    const bool blink_on =
+        static_cast<long long>(std::floor(backend_.seconds_since_midnight() * 4.0)) % 2 == 0;
     if (blink_on && !page.pending_wrap)
       cursor.show(page, page.row, page.column);
     else

@@ -115,8 +115,8 @@ int16_t Platform::to_integer_checked(double x) {
 
 bool Platform::check_subscript(long index, long lo, long hi) {
   if (index >= lo && index <= hi) return true;
-  fail(error::kSubscriptOutOfRange, std::to_string(index) + " outside " + std::to_string(lo) + ".." +
-                                        std::to_string(hi));
+  fail(error::kSubscriptOutOfRange,
+       std::to_string(index) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
   return false;
 }
 
@@ -128,8 +128,8 @@ void Platform::fail(int code, std::string detail) {
   std::string message = error_message(code);
   if (!detail.empty()) message += "\n" + detail;
   const std::string title = "Unhandled Error #" + std::to_string(code);
-  const int size = std::snprintf(nullptr, 0, "Line: %u (in %s)\n%s%s", 0u, "main module", message.c_str(),
-                                 "\nContinue?");
+  const int size =
+      std::snprintf(nullptr, 0, "Line: %u (in %s)\n%s%s", 0u, "main module", message.c_str(), "\nContinue?");
   std::string text(static_cast<size_t>(size), '\0');
   std::snprintf(text.data(), text.size() + 1, "Line: %u (in %s)\n%s%s", 0u, "main module", message.c_str(),
                 "\nContinue?");

@@ -63,14 +63,15 @@ void Platform::scroll_print_area() {
   Page& page = *shown_;
   const int top = 0;
   const int bottom = std::min(kPrintRows * kCellHeight, page.height);  // first pixel row below row 29
-  const int last_row = (kPrintRows - 1) * kCellHeight;                  // first pixel row of row 29
+  const int last_row = (kPrintRows - 1) * kCellHeight;                 // first pixel row of row 29
   const size_t stride = page.width;
   if (page.truecolour) {
     if (bottom > kCellHeight)
       std::copy(page.argb.begin() + (top + kCellHeight) * stride, page.argb.begin() + bottom * stride,
                 page.argb.begin() + top * stride);
     if (last_row < bottom)
-      std::fill(page.argb.begin() + last_row * stride, page.argb.begin() + bottom * stride, kPictureTextBlack);
+      std::fill(page.argb.begin() + last_row * stride, page.argb.begin() + bottom * stride,
+                kPictureTextBlack);
   } else {
     if (bottom > kCellHeight)
       std::copy(page.index.begin() + (top + kCellHeight) * stride, page.index.begin() + bottom * stride,
@@ -79,8 +80,10 @@ void Platform::scroll_print_area() {
       std::fill(page.index.begin() + last_row * stride, page.index.begin() + bottom * stride,
                 static_cast<uint8_t>(page.bg));
   }
-  std::copy(page.grid.begin() + kTextColumns, page.grid.begin() + kPrintRows * kTextColumns, page.grid.begin());
-  std::fill(page.grid.begin() + (kPrintRows - 1) * kTextColumns, page.grid.begin() + kPrintRows * kTextColumns,
+  std::copy(page.grid.begin() + kTextColumns, page.grid.begin() + kPrintRows * kTextColumns,
+            page.grid.begin());
+  std::fill(page.grid.begin() + (kPrintRows - 1) * kTextColumns,
+            page.grid.begin() + kPrintRows * kTextColumns,
             TextCell{32, static_cast<uint8_t>(page.fg), static_cast<uint8_t>(page.bg)});
   ++scrolls_;
 }

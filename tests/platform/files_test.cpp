@@ -49,11 +49,8 @@ class Files : public ::testing::Test {
 
 TEST_F(Files, DataNamesMapInsideTheDataFolderOnly) {
   const std::pair<const char*, const char*> accepted[] = {
-      {"data\\ZETH.DAT", "ZETH.DAT"},
-      {"data/SAVE1", "SAVE1"},
-      {"data\\sub\\x.ogg", "sub/x.ogg"},
-      {"data\\sub/x", "sub/x"},
-      {"data\\..hidden", "..hidden"},
+      {"data\\ZETH.DAT", "ZETH.DAT"}, {"data/SAVE1", "SAVE1"},        {"data\\sub\\x.ogg", "sub/x.ogg"},
+      {"data\\sub/x", "sub/x"},       {"data\\..hidden", "..hidden"},
   };
   for (auto [name, inside] : accepted) EXPECT_EQ(p_.map_data_name(name), dir_ / inside) << name;
 
@@ -118,7 +115,7 @@ TEST_F(Files, FieldsEndAtCommasAndEveryKindOfLineEnd) {
   EXPECT_EQ(p_.read_file_number_field(1), 0.0);   // no digits at all
   EXPECT_EQ(p_.read_file_number_field(1), 4.25);  // the rest of the field is skipped
   EXPECT_EQ(p_.read_file_number_field(1), -0.15);
-  EXPECT_EQ(p_.read_file_text_field(1), "");      // an empty field
+  EXPECT_EQ(p_.read_file_text_field(1), "");  // an empty field
   EXPECT_EQ(p_.read_file_text_field(1), "last");
   EXPECT_TRUE(p_.errors().empty());
 
@@ -132,8 +129,15 @@ TEST_F(Files, FieldsEndAtCommasAndEveryKindOfLineEnd) {
 
 TEST_F(Files, NumbersConvertExactly) {
   const std::pair<const char*, double> cases[] = {
-      {"0.35", 0.35}, {"-.5", -0.5}, {"1234567.0", 1234567.0}, {"1E+07", 1e7}, {"1.234568D+07", 12345680.0},
-      {"7.", 7.0},    {"+", 0.0},    {"-", 0.0},               {"  \t12 34", 12.0},
+      {"0.35", 0.35},
+      {"-.5", -0.5},
+      {"1234567.0", 1234567.0},
+      {"1E+07", 1e7},
+      {"1.234568D+07", 12345680.0},
+      {"7.", 7.0},
+      {"+", 0.0},
+      {"-", 0.0},
+      {"  \t12 34", 12.0},
   };
   for (auto [text, value] : cases) {
     write("N", text);
@@ -174,7 +178,8 @@ TEST_F(Files, WritingReplacesTheFileWhenClosed) {
 TEST_F(Files, AFailedSaveLeavesTheOldFile) {
   write("SAVE1", "old game\r\n");
   // A file size limit makes the disk refuse the new save part way through.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
   rlimit old_limit{};

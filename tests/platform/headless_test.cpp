@@ -12,13 +12,14 @@ namespace {
 using testing::HeadlessGame;
 
 TEST(KeyScript, ParsesEveryKindOfToken) {
-  const auto tokens = parse_key_script("up down left right enter space esc backspace tab \"a b\" wait:1.5 box:yes box:no");
+  const auto tokens =
+      parse_key_script("up down left right enter space esc backspace tab \"a b\" wait:1.5 box:yes box:no");
   using K = ScriptToken::Kind;
   const std::vector<std::pair<K, std::string>> expected = {
-      {K::Key, kKeyUp},        {K::Key, kKeyDown},      {K::Key, kKeyLeft}, {K::Key, kKeyRight},
-      {K::Key, kKeyEnter},     {K::Key, kKeySpace},     {K::Key, kKeyEsc},  {K::Key, kKeyBackspace},
-      {K::Key, kKeyTab},       {K::Key, "a"},           {K::Key, " "},      {K::Key, "b"},
-      {K::Wait, ""},           {K::BoxYes, ""},         {K::BoxNo, ""},
+      {K::Key, kKeyUp},    {K::Key, kKeyDown},  {K::Key, kKeyLeft}, {K::Key, kKeyRight},
+      {K::Key, kKeyEnter}, {K::Key, kKeySpace}, {K::Key, kKeyEsc},  {K::Key, kKeyBackspace},
+      {K::Key, kKeyTab},   {K::Key, "a"},       {K::Key, " "},      {K::Key, "b"},
+      {K::Wait, ""},       {K::BoxYes, ""},     {K::BoxNo, ""},
   };
   ASSERT_EQ(tokens.size(), expected.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -30,7 +31,8 @@ TEST(KeyScript, ParsesEveryKindOfToken) {
 }
 
 TEST(KeyScript, NamesABadToken) {
-  for (const char* bad : {"upp", "Enter", "wait:", "wait:-1", "wait:x", "wait:1s", "box:maybe", "\"unclosed"}) {
+  for (const char* bad :
+       {"upp", "Enter", "wait:", "wait:-1", "wait:x", "wait:1s", "box:maybe", "\"unclosed"}) {
     try {
       parse_key_script(std::string("up ") + bad);
       ADD_FAILURE() << bad << " was accepted";
@@ -117,7 +119,8 @@ class Sounds : public ::testing::Test {
     std::ofstream(dir_ / "noise.ogg") << "this is not a sound";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("fleet_sounds_" + std::to_string(::getpid()));
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("fleet_sounds_" + std::to_string(::getpid()));
 };
 
 TEST_F(Sounds, OnlyOggVorbisOpensAndEveryOperationIsLogged) {

@@ -41,8 +41,8 @@ TEST(KeyQueue, HoldsFifteenKeysAndDropsTheSixteenth) {
 
 TEST(KeyQueue, KeysTravelAsTheGameSeesThem) {
   const std::pair<std::string, KeyCode> cases[] = {
-      {kKeyUp, {0, 72}}, {kKeyDown, {0, 80}}, {kKeyLeft, {0, 75}}, {kKeyRight, {0, 77}},
-      {kKeyEnter, {13, 0}}, {kKeyEsc, {27, 0}}, {kKeySpace, {32, 0}}, {"y", {'y', 0}},
+      {kKeyUp, {0, 72}},    {kKeyDown, {0, 80}}, {kKeyLeft, {0, 75}},  {kKeyRight, {0, 77}},
+      {kKeyEnter, {13, 0}}, {kKeyEsc, {27, 0}},  {kKeySpace, {32, 0}}, {"y", {'y', 0}},
   };
   for (const auto& [text, code] : cases) {
     const KeyCode parsed = KeyCode::from_text(text);
@@ -68,7 +68,8 @@ TEST(KeyQueue, WaitForArrivalWakesOnAKeyFromAnotherThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     queue.wake_all();
   });
-  EXPECT_FALSE(queue.wait_for_arrival(queue.arrivals(), std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+  EXPECT_FALSE(
+      queue.wait_for_arrival(queue.arrivals(), std::chrono::steady_clock::now() + std::chrono::seconds(10)));
   closer.join();
 }
 
@@ -89,15 +90,15 @@ struct LineCase {
 TEST(InputLine, TextVariable) {
   const LineCase cases[] = {
       {"abc\r", "abc"},
-      {"a,b,c\r", "abc"},                      // commas refused
-      {"\"x,y\"z\r", "x,y"},                   // quoted: commas stay, nothing may follow
+      {"a,b,c\r", "abc"},     // commas refused
+      {"\"x,y\"z\r", "x,y"},  // quoted: commas stay, nothing may follow
       {"\"open, never closed\r", "open, never closed"},
       {"say \"a,b\" ok\r", "say \"a,b\" ok"},  // a comma inside quotes stays
       {"ab\bc\r", "ac"},
-      {"\b\bq\r", "q"},                        // backspace on an empty line
-      {"ab\tc\r", "ab      c"},                 // tab pads to the next multiple of 8
+      {"\b\bq\r", "q"},          // backspace on an empty line
+      {"ab\tc\r", "ab      c"},  // tab pads to the next multiple of 8
       {"\t\r", "        "},
-      {"a\x1b\r", "a\x1b"},                    // Esc is a character here
+      {"a\x1b\r", "a\x1b"},  // Esc is a character here
       {"a\n\x0b\x0c\x1c\x1d\x1e\x1f\x07z\r", "az"},
       {"\r", ""},
   };
@@ -116,10 +117,10 @@ TEST(InputLine, TwoByteKeysAreIgnored) {
 
 TEST(InputLine, IntegerVariable) {
   const std::pair<std::string, int16_t> cases[] = {
-      {"123\r", 123},     {"-32768\r", -32768}, {"32767\r", 32767}, {"32768\r", 3276},  // the 8 is refused
+      {"123\r", 123},      {"-32768\r", -32768}, {"32767\r", 32767}, {"32768\r", 3276},  // the 8 is refused
       {"-32769\r", -3276}, {"007\r", 0},         {"0\r", 0},         {"-0\r", 0},
-      {"10\r", 10},       {"12a3\r", 123},      {"1-2\r", 12},      {"\r", 0},
-      {"-\r", 0},         {"99999\r", 9999},    {" 5\r", 5},        {"5\b7\r", 7},
+      {"10\r", 10},        {"12a3\r", 123},      {"1-2\r", 12},      {"\r", 0},
+      {"-\r", 0},          {"99999\r", 9999},    {" 5\r", 5},        {"5\b7\r", 7},
   };
   for (const auto& [keys_typed, value] : cases) {
     HeadlessGame g;

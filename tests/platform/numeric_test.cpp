@@ -1,10 +1,11 @@
 // Number rules: rounding, 16-bit stores, number text and the generator.
+#include "platform/numeric.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/numeric.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -58,10 +59,22 @@ struct Rounding {
 
 TEST(Store16, RoundsTiesToEvenAndKeepsTheLow16Bits) {
   const Rounding cases[] = {
-      {2.5, 2, 2},         {3.5, 4, 4},          {-2.5, -2, -2},      {-3.5, -4, -4},     {0.5, 0, 0},
-      {1.5, 2, 2},         {2.4999, 2, 2},       {2.5001, 3, 3},      {-0.4, -0.0, 0},    {32767.4, 32767, 32767},
-      {32767.5, 32768, -32768}, {40000.4, 40000, -25536}, {-32768.5, -32768, -32768}, {65536.0, 65536, 0},
-      {-65537.0, -65537, -1},   {4503599627370497.0, 4503599627370497.0, 1},
+      {2.5, 2, 2},
+      {3.5, 4, 4},
+      {-2.5, -2, -2},
+      {-3.5, -4, -4},
+      {0.5, 0, 0},
+      {1.5, 2, 2},
+      {2.4999, 2, 2},
+      {2.5001, 3, 3},
+      {-0.4, -0.0, 0},
+      {32767.4, 32767, 32767},
+      {32767.5, 32768, -32768},
+      {40000.4, 40000, -25536},
+      {-32768.5, -32768, -32768},
+      {65536.0, 65536, 0},
+      {-65537.0, -65537, -1},
+      {4503599627370497.0, 4503599627370497.0, 1},
   };
   for (const Rounding& c : cases) {
     EXPECT_EQ(round_to_integer(c.value), c.nearest) << c.value;
@@ -79,7 +92,8 @@ TEST(Store16, HugeAndNonNumbersStoreWithoutUndefinedBehaviour) {
 
 TEST(FitsInteger16, AcceptsWhatRoundsInto16Bits) {
   const std::pair<double, bool> cases[] = {
-      {-32768.5, true}, {-32768.51, false}, {32767.49, true}, {32767.5, false}, {0.0, true}, {-40000.0, false},
+      {-32768.5, true}, {-32768.51, false}, {32767.49, true},
+      {32767.5, false}, {0.0, true},        {-40000.0, false},
   };
   for (auto [value, fits] : cases) EXPECT_EQ(fits_integer16(value), fits) << value;
 }
@@ -126,9 +140,9 @@ TEST(Random24, SeedKeepsTheLowByteOfTheState) {
 TEST(Timer, StepsOf18Point2PerSecond) {
   const std::pair<double, float> cases[] = {
       {0.0, 0.0f},
-      {1.0, static_cast<float>(18.0 / 18.2)},                // 18.2 ticks round to 18
-      {0.03, static_cast<float>(1.0 / 18.2)},                // 0.546 ticks round to 1
-      {86399.99, static_cast<float>(1572480.0 / 18.2)},     // 1572479.818 ticks
+      {1.0, static_cast<float>(18.0 / 18.2)},            // 18.2 ticks round to 18
+      {0.03, static_cast<float>(1.0 / 18.2)},            // 0.546 ticks round to 1
+      {86399.99, static_cast<float>(1572480.0 / 18.2)},  // 1572479.818 ticks
   };
   for (auto [seconds, timer] : cases) {
     testing::HeadlessGame g({}, seconds);

@@ -23,11 +23,10 @@ TEST(Palette, SixBitComponentsWiden) {
     uint32_t rgb;
   };
   const Case cases[] = {
-      {5, 10303, 0xFFA200},          // red 63, green 40: orange
-      {1, 40, 0xA20000},             // 40 * 256 / 63 = 162.5 -> 162
-      {2, 63L * 65536, 0x0000FF},    // 63 -> 255 (256 capped)
-      {15, 0, 0x000000},
-      {0, 1 + 256 * 1 + 65536 * 1, 0x040404},
+      {5, 10303, 0xFFA200},        // red 63, green 40: orange
+      {1, 40, 0xA20000},           // 40 * 256 / 63 = 162.5 -> 162
+      {2, 63L * 65536, 0x0000FF},  // 63 -> 255 (256 capped)
+      {15, 0, 0x000000},          {0, 1 + 256 * 1 + 65536 * 1, 0x040404},
   };
   for (const Case& c : cases) {
     HeadlessGame g;
@@ -264,8 +263,7 @@ TEST(Text, ANewLinePastRow29ScrollsRows1To29AndLeavesRow30) {
     // The pixels moved with the grid: row 1 now shows row 2's letter in row 2's colour.
     const auto& glyph = p.font().glyphs['B'];
     for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 8; ++x)
-        ASSERT_EQ(p.page().index[y * 640 + x], (glyph[y] & (0x80 >> x)) ? 2 : 0);
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(p.page().index[y * 640 + x], (glyph[y] & (0x80 >> x)) ? 2 : 0);
     EXPECT_EQ(g.fg_at(1, 1), 2);
     // Row 29 was cleared to the background; row 30 kept its pixels.
     for (int y = 28 * 16; y < 29 * 16; ++y)

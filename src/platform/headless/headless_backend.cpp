@@ -18,8 +18,8 @@ struct NamedKey {
 };
 
 const NamedKey kNamedKeys[] = {
-    {"up", kKeyUp},       {"down", kKeyDown},   {"left", kKeyLeft},
-    {"right", kKeyRight}, {"enter", kKeyEnter}, {"space", kKeySpace},
+    {"up", kKeyUp},       {"down", kKeyDown},           {"left", kKeyLeft},
+    {"right", kKeyRight}, {"enter", kKeyEnter},         {"space", kKeySpace},
     {"esc", kKeyEsc},     {"backspace", kKeyBackspace}, {"tab", kKeyTab},
 };
 
@@ -84,7 +84,9 @@ uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes
 void HeadlessAudio::play(uint32_t handle) { log_.push_back({"play", name_of(handle), 0.0f}); }
 void HeadlessAudio::loop(uint32_t handle) { log_.push_back({"loop", name_of(handle), 0.0f}); }
 void HeadlessAudio::stop(uint32_t handle) { log_.push_back({"stop", name_of(handle), 0.0f}); }
-void HeadlessAudio::set_volume(uint32_t handle, float gain) { log_.push_back({"volume", name_of(handle), gain}); }
+void HeadlessAudio::set_volume(uint32_t handle, float gain) {
+  log_.push_back({"volume", name_of(handle), gain});
+}
 
 std::string HeadlessAudio::name_of(uint32_t handle) const {
   if (handle == 0 || handle > names_.size()) return "#" + std::to_string(handle);
