@@ -37,7 +37,9 @@ constexpr const char* kUsage =
     "                   \"typed text\", wait:SECONDS, box:yes, box:no\n"
     "  --data DIR       the data folder (default: \"data\" beside this program)\n"
     "  --screen FILE    the shown page as a 640x480 PNG\n"
-    "  --text FILE      the text grid, 30 lines of 80 characters, UTF-8\n"
+    "  --text FILE      the text grid, 30 lines of 80 characters, code page 437\n"
+    "                   shown as Unicode in UTF-8; a character no longer visible\n"
+    "                   (drawn over, or printed in the background colour) is a blank\n"
     "  --state FILE     the game state as one flat JSON object\n"
     "  --sounds FILE    the sound operations, one \"OPERATION HANDLE\" per line\n"
     "\n"
@@ -131,11 +133,32 @@ void write_screen(const fleet::Page& page, const std::filesystem::path& path) {
   if (error != 0) throw std::runtime_error("cannot write " + path.string() + ": " + lodepng_error_text(error));
 }
 
-std::string text_grid(const fleet::Page& page) {
+// The text grid remembers what was last printed into each cell, also after
+// a filled box or an erasing print in the background colour has hidden it.
+// A cell counts as shown while at least half of its glyph's pixels still
+// have the cell's text colour.
+bool glyph_shown(const fleet::Page& page, const fleet::Font& font, int row, int column) {
+  const fleet::TextCell& cell = page.cell(row, column);
+  const uint32_t colour = page.palette[cell.fg & 15] & 0xFFFFFF;
+  if (colour == (page.palette[cell.bg & 15] & 0xFFFFFF)) return false;
+  int set = 0, shown = 0;
+  for (int y = 0; y < 16; ++y) {
+    const uint8_t bits = font.glyphs[cell.glyph][y];
+    for (int x = 0; x < 8; ++x) {
+      if (!(bits & (0x80 >> x))) continue;
+      ++set;
+      if (page.rgb((column - 1) * 8 + x, (row - 1) * 16 + y) == colour) ++shown;
+    }
+  }
+  return set > 0 && 2 * shown >= set;
+}
+
+std::string text_grid(const fleet::Page& page, const fleet::Font& font) {
   std::string out;
   for (int row = 1; row <= fleet::kTextRows; ++row) {
     for (int column = 1; column <= fleet::kTextColumns; ++column) {
-      fleet::append_utf8(out, fleet::cp437_to_unicode(page.cell(row, column).glyph));
+      const uint8_t glyph = glyph_shown(page, font, row, column) ? page.cell(row, column).glyph : ' ';
+      fleet::append_utf8(out, fleet::cp437_to_unicode(glyph));
     }
     out += '\n';
   }
@@ -174,7 +197,7 @@ int run(const Options& options) {
     // The script is used up and the game is waiting: the run is over.
   }
   if (options.screen) write_screen(platform.page(), *options.screen);
-  if (options.text) write_text_file(*options.text, text_grid(platform.page()));
+  if (options.text) write_text_file(*options.text, text_grid(platform.page(), platform.font()));
   if (options.state) write_text_file(*options.state, fleet::state_json(game));
   if (options.sounds) write_text_file(*options.sounds, sound_log(backend.sounds()));
   return 0;
