@@ -130,7 +130,8 @@ void write_screen(const fleet::Page& page, const std::filesystem::path& path) {
     }
   }
   const unsigned error = lodepng::encode(path.string(), rgb, page.width, page.height, LCT_RGB, 8);
-  if (error != 0) throw std::runtime_error("cannot write " + path.string() + ": " + lodepng_error_text(error));
+  if (error != 0)
+    throw std::runtime_error("cannot write " + path.string() + ": " + lodepng_error_text(error));
 }
 
 // The text grid remembers what was last printed into each cell, also after

@@ -153,7 +153,8 @@ Handover command_dispatch(Game& g) {
     g.p.loop_sound(g.sounds.mus_orbit);
     return Scene::Harvest;
   }
-  if (row == 8 && has_cruisers && g.voyage.enemy_cruisers <= 0 && interim::screen_built(Scene::AttackScreen)) {
+  if (row == 8 && has_cruisers && g.voyage.enemy_cruisers <= 0 &&
+      interim::screen_built(Scene::AttackScreen)) {
     set_hunt_enemy_cruisers(g);
     stop_play_music(g);
     g.p.loop_sound(g.sounds.mus_battle);
@@ -242,8 +243,8 @@ void scrap_command(Game& g) {
   s.law_order = float(double(s.law_order) - 1.0);
   s.fuel = float(double(s.fuel) + 1.5 + double(s.science) / 100.0);
   s.minerals = float(double(s.minerals) + 5.0);
-  s.minerals =
-      float(double(s.minerals) + (double(s.morale) + double(s.skills) + double(s.science) + 1.0) / 200.0 * 5.0);
+  s.minerals = float(double(s.minerals) +
+                     (double(s.morale) + double(s.skills) + double(s.science) + 1.0) / 200.0 * 5.0);
   s.minerals = float(double(s.minerals) + double(g.crew.job_recycling) / 500.0 * 5.0);
   s.minerals = float(double(s.minerals) - (101.0 - double(s.law_order)) / 100.0 * 5.0);
   s.water = float(double(s.water) + 1.35);

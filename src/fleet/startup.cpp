@@ -19,9 +19,8 @@ struct HomePlanet {
 };
 
 // The nine planets of the home system, drawn whenever play starts at gate 1.
-constexpr std::array<HomePlanet, 9> kHomePlanets = {{
-    {3, 8}, {4, 10}, {5, 9}, {4, 4}, {12, 12}, {11, 5}, {8, 11}, {8, 1}, {2, 15},
-}};
+constexpr std::array<HomePlanet, 9> kHomePlanets = {
+    {{3, 8}, {4, 10}, {5, 9}, {4, 4}, {12, 12}, {11, 5}, {8, 11}, {8, 1}, {2, 15}}};
 
 }  // namespace
 

@@ -56,10 +56,8 @@ class FlatJson {
   }
 
   template <typename T>
-    requires std::is_integral_v<T>
-  void write(T v) {
-    out_ += std::to_string(v);
-  }
+  requires std::is_integral_v<T>
+  void write(T v) { out_ += std::to_string(v); }
 
   void write(const std::string& v) { write_text(v); }
 

@@ -132,8 +132,8 @@ void update_water(Game& g) {
   FleetStats& s = g.stats;
   const CrewRoster& crew = g.crew;
   g.report.water_before = s.water;
-  float d = float(-(double(g.counts.population) + 1.0) /
-                  ((double(s.science) + double(s.biohealth)) * 2.5 + 900.0));
+  float d =
+      float(-(double(g.counts.population) + 1.0) / ((double(s.science) + double(s.biohealth)) * 2.5 + 900.0));
   if (s.biohealth < 60) add(d, -((60.0 - double(s.biohealth)) * 0.02));
   if (crew.job_fleet_repair > 0) add(d, -(double(crew.job_fleet_repair) / 800.0));
   if (crew.job_cruiser_build > 0) add(d, -(double(crew.job_cruiser_build) / 2000.0));
@@ -181,7 +181,8 @@ void update_fuel(Game& g) {
   add(s.fuel, double(s.science) * 0.01);
   add(s.fuel, -spy_term(g, 2500.0));
   if (crew.job_cruiser_build > 0) add(s.fuel, -(double(crew.job_cruiser_build) * 0.001));
-  if (crew.job_fleet_repair > 0 && s.fleet_condition < 95) add(s.fuel, -(double(crew.job_fleet_repair) * 0.0015));
+  if (crew.job_fleet_repair > 0 && s.fleet_condition < 95)
+    add(s.fuel, -(double(crew.job_fleet_repair) * 0.0015));
   add(s.fuel, -0.65);
 }
 
@@ -314,11 +315,12 @@ void update_science(Game& g) {
   g.report.science_before = sc;
   if (crew.job_research > 0) {
     add(sc, double(crew.job_research) / (401.0 - double(s.morale) - double(s.skills) - double(sc) -
-                                          double(crew.job_training) * 0.05));
+                                         double(crew.job_training) * 0.05));
   }
   if (crew.job_medicine > 0) add(sc, double(crew.job_medicine) / 500.0);
   if (crew.job_navigation > 0) add(sc, double(crew.job_navigation) / 2000.0);
-  if (crew.job_entertainer > 0) add(sc, -(double(crew.job_entertainer) / (double(s.morale) * 3.0 + 990.0) * 4.0));
+  if (crew.job_entertainer > 0)
+    add(sc, -(double(crew.job_entertainer) / (double(s.morale) * 3.0 + 990.0) * 4.0));
   add(sc, -spy_term(g, 1200.0));
   if (sc < 65) add(sc, double(s.biohealth) * 0.004);
   if (sc < 65) add(sc, 0.15);
@@ -350,10 +352,11 @@ void turn_simulation(Game& g) {
 
 void event_rolls(Game& g) {
   const FleetStats& s = g.stats;
-  g.triggers.stat_total =
-      float(double(s.food) + double(s.water) + double(s.fuel) + double(s.minerals) + double(s.fleet_condition) +
-            double(s.morale) + double(s.biohealth) + double(s.skills) + double(s.law_order) + double(s.science));
-  if (g.triggers.stat_total > 550) g.triggers.event_roll = float(floor_value(random_fraction(g) * 80.0) + 1.0);
+  g.triggers.stat_total = float(double(s.food) + double(s.water) + double(s.fuel) + double(s.minerals) +
+                                double(s.fleet_condition) + double(s.morale) + double(s.biohealth) +
+                                double(s.skills) + double(s.law_order) + double(s.science));
+  if (g.triggers.stat_total > 550)
+    g.triggers.event_roll = float(floor_value(random_fraction(g) * 80.0) + 1.0);
   if (g.voyage.gate > 10) {
     const double r = random_fraction(g);
     const double range = g.p.to_integer_checked(double(g.crew.job_spies) / 10.0);

@@ -57,7 +57,8 @@ class JsonReader {
     throw std::runtime_error("JSON: " + what + " at offset " + std::to_string(at_));
   }
   void blanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
       ++at_;
     }
   }
@@ -134,7 +135,9 @@ class JsonReader {
     v.kind = JsonValue::Kind::Number;
     const size_t start = at_;
     if (at_ < text_.size() && text_[at_] == '-') ++at_;
-    while (at_ < text_.size() && std::string_view("0123456789.eE+-").find(text_[at_]) != std::string_view::npos) ++at_;
+    while (at_ < text_.size() &&
+           std::string_view("0123456789.eE+-").find(text_[at_]) != std::string_view::npos)
+      ++at_;
     v.text = std::string(text_.substr(start, at_ - start));
     if (v.text.empty() || v.text == "-") fail("bad value");
     return v;

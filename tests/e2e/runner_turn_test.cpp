@@ -54,9 +54,9 @@ RunnerRun run_runner(const fs::path& dir, const std::string& arguments) {
 }
 
 std::string outputs(const fs::path& dir) {
-  return " --screen " + quoted((dir / "screen.png").string()) + " --text " + quoted((dir / "text.txt").string()) +
-         " --state " + quoted((dir / "state.json").string()) + " --sounds " +
-         quoted((dir / "sounds.log").string());
+  return " --screen " + quoted((dir / "screen.png").string()) + " --text " +
+         quoted((dir / "text.txt").string()) + " --state " + quoted((dir / "state.json").string()) +
+         " --sounds " + quoted((dir / "sounds.log").string());
 }
 
 std::string read_file(const fs::path& path) {
@@ -133,8 +133,8 @@ Expected work_out_one_turn(double clock) {
   for (int i = 0; i < 1500; ++i) rng.next();
 
   // The new-game values.
-  float food = 49, water = 53, fuel = 44, minerals = 76, cond = 82, morale = 35, bio = 69, skills = 6, law = 78,
-        science = 5;
+  float food = 49, water = 53, fuel = 44, minerals = 76, cond = 82, morale = 35, bio = 69, skills = 6,
+        law = 78, science = 5;
   const double hydroponics = 100, recycling = 900, repair = 50, building = 100, medicine = 50, training = 500,
                policing = 120, entertainers = 250, navigation = 200, research = 800, spies = 200;
   const double gate = 1, cruisers = 12;
@@ -201,7 +201,8 @@ Expected work_out_one_turn(double clock) {
 
   // Fleet condition.
   e.cond_before = cond;
-  if (D(minerals) >= repair / (D(skills) + 50.0 + D(morale))) cond = f(D(cond) + (repair + D(skills) + D(morale)) / 50.0);
+  if (D(minerals) >= repair / (D(skills) + 50.0 + D(morale)))
+    cond = f(D(cond) + (repair + D(skills) + D(morale)) / 50.0);
   cond = f(D(cond) + (policing + D(skills) * 4.0) / 900.0);
   cond = f(D(cond) - (2000.0 - spies * 2.0) / 850.0);
   if (cond > 68) cond = f(D(cond) - 1.1);
@@ -277,8 +278,8 @@ Expected work_out_one_turn(double clock) {
   // roster-costs panel works the usage factor out again with the new science.
   e.usage = f((100.0 - (recycling * 0.5 + D(science) * 3.0) * 0.1) * 0.01);
   e.free_crew = P - 18 * 12 - 3270;
-  e.stat_total = f(D(food) + D(water) + D(fuel) + D(minerals) + D(cond) + D(morale) + D(bio) + D(skills) + D(law) +
-                   D(science));
+  e.stat_total = f(D(food) + D(water) + D(fuel) + D(minerals) + D(cond) + D(morale) + D(bio) + D(skills) +
+                   D(law) + D(science));
   e.gauge_y = f((navigation + D(science) * 6.0 + D(skills) * 3.0 + D(morale)) / 5.35 + 90.0);
   return e;
 }
@@ -286,7 +287,8 @@ Expected work_out_one_turn(double clock) {
 TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   constexpr double kClock = 43200.0;
   const fs::path dir = fresh_dir("wait_turn");
-  const RunnerRun run = run_runner(dir, "--clock 43200 --keys 'down down down down down down enter'" + outputs(dir));
+  const RunnerRun run =
+      run_runner(dir, "--clock 43200 --keys 'down down down down down down enter'" + outputs(dir));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);
@@ -399,7 +401,7 @@ TEST(RunnerE2E, KeysMayComeFromAFile) {
   const fs::path dir = fresh_dir("keys_file");
   std::ofstream(dir / "keys.txt") << "down\ndown\n";
   const RunnerRun run = run_runner(dir, "--clock 100 --keys " + quoted("@" + (dir / "keys.txt").string()) +
-                                      " --state " + quoted((dir / "state.json").string()));
+                                            " --state " + quoted((dir / "state.json").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   EXPECT_EQ(JsonReader::parse(read_file(run.file("state.json")))["cursor_row"].as_float(), 8.0f);
 }

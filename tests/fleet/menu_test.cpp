@@ -42,8 +42,9 @@ struct CommandScreen : HeadlessGame {
 
   int count_sounds(std::string_view operation, std::string_view file) {
     const auto& log = backend.sounds().log();
-    return int(std::count_if(log.begin(), log.end(),
-                             [&](const SoundEvent& e) { return e.operation == operation && e.name == file; }));
+    return int(std::count_if(log.begin(), log.end(), [&](const SoundEvent& e) {
+      return e.operation == operation && e.name == file;
+    }));
   }
 };
 
@@ -51,9 +52,9 @@ struct Entry {
   int row;
   const char* text;
 };
-constexpr Entry kEntries[] = {{4, "Assign Crew"},        {6, "Mine Star System"}, {8, "Hunt Nearby Zeth-Ul"},
-                              {10, "Tax the Fleet"},     {12, "Scrap One Cruiser"}, {14, "Jump to New System"},
-                              {16, "Wait..."},           {18, "Save & Quit"}};
+constexpr Entry kEntries[] = {{4, "Assign Crew"},    {6, "Mine Star System"},   {8, "Hunt Nearby Zeth-Ul"},
+                              {10, "Tax the Fleet"}, {12, "Scrap One Cruiser"}, {14, "Jump to New System"},
+                              {16, "Wait..."},       {18, "Save & Quit"}};
 
 TEST(MenuColours, FollowTheThreat) {
   struct Case {
@@ -302,8 +303,8 @@ TEST(MenuScrap, ChangesTheFleetWithoutATurn) {
     int row, column;
     const char* text;
   };
-  const Marker markers[] = {{2, 17, "   "}, {4, 17, "+1"}, {6, 18, "+1"}, {8, 18, " ?"}, {12, 17, "-3"},
-                            {14, 17, "-1"},  {16, 17, "+3"}, {18, 17, "-1"}, {20, 17, "+2"}};
+  const Marker markers[] = {{2, 17, "   "}, {4, 17, "+1"},  {6, 18, "+1"},  {8, 18, " ?"}, {12, 17, "-3"},
+                            {14, 17, "-1"}, {16, 17, "+3"}, {18, 17, "-1"}, {20, 17, "+2"}};
   for (const Marker& m : markers) {
     EXPECT_EQ(s.text_at(m.row, m.column, int(std::string(m.text).size())), m.text) << "row " << m.row;
     EXPECT_EQ(s.fg_at(m.row, m.column), 4) << "row " << m.row;

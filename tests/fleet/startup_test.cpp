@@ -46,9 +46,9 @@ TEST(StartupNewGame, SetsTheNewGameValues) {
   EXPECT_EQ(g.counts.cruisers, 12);
   EXPECT_EQ(g.counts.cruiser_progress, 28.0f);
 
-  const float stats[] = {g.stats.food,     g.stats.water,  g.stats.fuel,      g.stats.minerals,
-                         g.stats.fleet_condition, g.stats.morale, g.stats.biohealth, g.stats.skills,
-                         g.stats.law_order, g.stats.science};
+  const float stats[] = {
+      g.stats.food,   g.stats.water,     g.stats.fuel,   g.stats.minerals,  g.stats.fleet_condition,
+      g.stats.morale, g.stats.biohealth, g.stats.skills, g.stats.law_order, g.stats.science};
   const float expected_stats[] = {49, 53, 44, 76, 82, 35, 69, 6, 78, 5};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(stats[i], expected_stats[i]) << "value " << i;
 
@@ -158,17 +158,17 @@ TEST(StartupSounds, StopGroupsStopInTheirOrder) {
   hg.backend.sounds().clear_log();
   stop_play_music(hg.game);
   EXPECT_EQ(sound_lines(hg), (std::vector<std::string>{"stop mus_battle", "stop mus_danger", "stop mus_hyper",
-                                                        "stop mus_orbit", "stop mus_space"}));
+                                                       "stop mus_orbit", "stop mus_space"}));
   hg.backend.sounds().clear_log();
   stop_all_music(hg.game);
-  EXPECT_EQ(sound_lines(hg),
-            (std::vector<std::string>{"stop mus_battle", "stop mus_credits", "stop mus_danger", "stop mus_hyper",
-                                      "stop mus_orbit", "stop mus_space", "stop mus_title"}));
+  EXPECT_EQ(sound_lines(hg), (std::vector<std::string>{"stop mus_battle", "stop mus_credits",
+                                                       "stop mus_danger", "stop mus_hyper", "stop mus_orbit",
+                                                       "stop mus_space", "stop mus_title"}));
 }
 
 TEST(StartupPlay, PicksTheMusicByLoadAndThreat) {
-  const std::vector<std::string> stop5 = {"stop mus_battle", "stop mus_danger", "stop mus_hyper", "stop mus_orbit",
-                                          "stop mus_space"};
+  const std::vector<std::string> stop5 = {"stop mus_battle", "stop mus_danger", "stop mus_hyper",
+                                          "stop mus_orbit", "stop mus_space"};
   auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -28,6 +28,7 @@ TEST(StateJson, HasEveryValueUnderItsOwnName) {
   const JsonValue state = JsonReader::parse(state_json(hg.game));
   ASSERT_EQ(state.kind, JsonValue::Kind::Object);
 
+  // clang-format off
   const char* scalars[] = {
       "food", "water", "fuel", "minerals", "fleet_condition", "morale", "biohealth", "skills", "law_order", "science",
       "job_hydroponics", "job_recycling", "job_fleet_repair", "job_cruiser_build", "job_medicine", "job_training",
@@ -45,6 +46,7 @@ TEST(StateJson, HasEveryValueUnderItsOwnName) {
       "ui_colour", "cursor_row", "menu_step", "confirm_count", "adjust_step", "gauge_y", "icon_x", "icon_y",
       "teveli_returned", "obrix_met", "quastrin_met", "lumari_joined",
       "title_image", "intro_image", "old_captain_name"};
+  // clang-format on
   for (const char* key : scalars) {
     ASSERT_TRUE(state.has(key)) << key;
     EXPECT_NE(state[key].kind, JsonValue::Kind::Array) << key;
@@ -54,9 +56,10 @@ TEST(StateJson, HasEveryValueUnderItsOwnName) {
     const char* key;
     size_t size;
   };
-  const Table tables[] = {{"planet_radius", 11},   {"planet_colour", 11},        {"system_names", 106},
-                          {"system_planets", 106}, {"system_resource_code", 106}, {"system_star_colour", 106},
-                          {"system_yield", 106},   {"quotes", 106}};
+  const Table tables[] = {{"planet_radius", 11},         {"planet_colour", 11},
+                          {"system_names", 106},         {"system_planets", 106},
+                          {"system_resource_code", 106}, {"system_star_colour", 106},
+                          {"system_yield", 106},         {"quotes", 106}};
   for (const Table& t : tables) {
     ASSERT_TRUE(state.has(t.key)) << t.key;
     ASSERT_EQ(state[t.key].kind, JsonValue::Kind::Array) << t.key;

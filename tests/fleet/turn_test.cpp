@@ -35,7 +35,8 @@ TEST(TurnThreat, AdvancesByTwoLessAMenuExitMoreWithoutSpies) {
     t.g().voyage.from_menu_exit = c.menu_exit;
     t.g().crew.job_spies = c.spies;
     turn_simulation(t.g());
-    EXPECT_EQ(t.g().voyage.enemy_approach, c.after) << c.threat << " exit " << c.menu_exit << " spies " << c.spies;
+    EXPECT_EQ(t.g().voyage.enemy_approach, c.after)
+        << c.threat << " exit " << c.menu_exit << " spies " << c.spies;
     EXPECT_EQ(t.g().voyage.from_menu_exit, 0.0f);
   }
 }
@@ -305,8 +306,9 @@ TEST(TurnEventRolls, NeedAStatTotalAbove550AndGate11) {
   for (const Case& c : cases) {
     TurnGame t;
     Game& g = t.g();
-    for (float* v : {&g.stats.water, &g.stats.fuel, &g.stats.minerals, &g.stats.fleet_condition, &g.stats.morale,
-                     &g.stats.biohealth, &g.stats.skills, &g.stats.law_order, &g.stats.science}) {
+    for (float* v :
+         {&g.stats.water, &g.stats.fuel, &g.stats.minerals, &g.stats.fleet_condition, &g.stats.morale,
+          &g.stats.biohealth, &g.stats.skills, &g.stats.law_order, &g.stats.science}) {
       *v = 55;
     }
     g.stats.food = c.food;
