@@ -40,7 +40,8 @@ std::optional<Page> decode_png(std::span<const uint8_t> bytes) {
   unsigned width = 0, height = 0;
   const unsigned failed = lodepng_decode32(&rgba, &width, &height, bytes.data(), bytes.size());
   std::unique_ptr<unsigned char, decltype(&std::free)> owned(rgba, &std::free);
-  if (failed || !rgba || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return std::nullopt;
+  if (failed || !rgba || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+    return std::nullopt;
   return page_from_rgba(rgba, width, height);
 }
 
@@ -50,7 +51,8 @@ std::optional<Page> decode_with_stb(std::span<const uint8_t> bytes) {
   if (bytes.size() > size_t(INT_MAX)) return std::nullopt;
   int width = 0, height = 0, channels = 0;
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> rgba(
-      stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4), &stbi_image_free);
+      stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4),
+      &stbi_image_free);
   if (!rgba || width <= 0 || height <= 0) return std::nullopt;
   return page_from_rgba(rgba.get(), size_t(width), size_t(height));
 }
@@ -87,7 +89,9 @@ ImageHandle Platform::load_image(std::string_view file) {
   auto picture = decode_picture(*bytes);
   if (!picture) return -1;
   const ImageHandle handle = next_image_--;
-  images_[handle] = std::make_unique<Page>(std::move(*picture));
+  auto page = std::make_unique<Page>(std::move(*picture));
+  page->version = presented_version_ + 1;  // never mistaken for the page presented last
+  images_[handle] = std::move(page);
   return handle;
 }
 

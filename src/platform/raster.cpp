@@ -221,7 +221,8 @@ void ellipse(Page& page, double cx, double cy, double rx, double ry, int colour,
   // the page are walked, whatever the radius.
   auto walk = [&](double centre, double size, double radius, auto&& at) {
     const double hi = std::floor(radius);
-    const std::pair<double, double> ranges[] = {{-centre, size - 1.0 - centre}, {centre - (size - 1.0), centre}};
+    const std::pair<double, double> ranges[] = {{-centre, size - 1.0 - centre},
+                                                {centre - (size - 1.0), centre}};
     for (auto [lo, top] : ranges) {
       lo = std::max(lo, 0.0);
       top = std::min(top, hi);
@@ -334,8 +335,8 @@ struct Step {
   int dx;
   int dy;  // screen rows, down
 };
-constexpr Step kSteps[] = {{'U', 0, -1}, {'D', 0, 1},  {'L', -1, 0}, {'R', 1, 0},
-                           {'E', 1, -1}, {'F', 1, 1},  {'G', -1, 1}, {'H', -1, -1}};
+constexpr Step kSteps[] = {{'U', 0, -1}, {'D', 0, 1}, {'L', -1, 0}, {'R', 1, 0},
+                           {'E', 1, -1}, {'F', 1, 1}, {'G', -1, 1}, {'H', -1, -1}};
 
 // cos and sin of an angle in degrees, exact at the quarter turns so that
 // "TA90" gives whole-pixel moves.

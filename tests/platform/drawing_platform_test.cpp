@@ -363,9 +363,9 @@ TEST(DrawingPath, BadCommandsStopTheRestOfTheText) {
     float end_x;  // the pen where the text stopped
   };
   const Case cases[] = {
-      {"X5", 100},    {"R5 Q R5", 105}, {"C", 100},    {"C16 R5", 100}, {"C-1", 100}, {"S", 100},
-      {"S R1", 100},  {"T5", 100},      {"TA", 100},   {"T A5", 100},   {"R+", 100},  {"R- 5", 100},
-      {"U99999", 100}, {"R2.5", 102},   {"M10,10", 100}, {"N R5", 100}, {"R2 P1,2", 102},
+      {"X5", 100},     {"R5 Q R5", 105}, {"C", 100},      {"C16 R5", 100}, {"C-1", 100},     {"S", 100},
+      {"S R1", 100},   {"T5", 100},      {"TA", 100},     {"T A5", 100},   {"R+", 100},      {"R- 5", 100},
+      {"U99999", 100}, {"R2.5", 102},    {"M10,10", 100}, {"N R5", 100},   {"R2 P1,2", 102},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commands);

@@ -28,9 +28,15 @@ struct LineCase {
 // axis, each step moving at most one pixel across it.
 TEST(DrawingRaster, LineCoversEndsAndStepsWithoutGaps) {
   const LineCase cases[] = {
-      {"horizontal", 10, 10, 20, 10}, {"horizontal backwards", 20, 10, 10, 10}, {"vertical", 5, 40, 5, 7},
-      {"diagonal", 0, 0, 30, 30},     {"anti-diagonal", 30, 0, 0, 30},          {"shallow", 0, 0, 10, 3},
-      {"steep", 3, 50, 7, 10},        {"single point", 9, 9, 9, 9},            {"touching corner", 639, 479, 630, 470},
+      {"horizontal", 10, 10, 20, 10},
+      {"horizontal backwards", 20, 10, 10, 10},
+      {"vertical", 5, 40, 5, 7},
+      {"diagonal", 0, 0, 30, 30},
+      {"anti-diagonal", 30, 0, 0, 30},
+      {"shallow", 0, 0, 10, 3},
+      {"steep", 3, 50, 7, 10},
+      {"single point", 9, 9, 9, 9},
+      {"touching corner", 639, 479, 630, 470},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,7 +323,12 @@ TEST(DrawingRaster, NearestPixelRoundsLikeTheGame) {
     double even, away;
   };
   const Case cases[] = {
-      {2.5, 2, 3}, {3.5, 4, 4}, {-2.5, -2, -3}, {10.4999, 10, 10}, {0.5, 0, 1}, {-0.4, -0.0, -0.0},
+      {2.5, 2, 3},
+      {3.5, 4, 4},
+      {-2.5, -2, -3},
+      {10.4999, 10, 10},
+      {0.5, 0, 1},
+      {-0.4, -0.0, -0.0},
       // Taken in single precision first: this double lies just above 2.5
       // but is 2.5 as a float.
       {2.50000001, 2, 3},

@@ -2,7 +2,6 @@
 // onto the shown page with clipping, and releasing.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,9 +68,9 @@ std::vector<unsigned char> jpeg_of(const std::vector<uint32_t>& pixels, int w, i
 
 class Images : public ::testing::Test {
  protected:
-  fs::path root = fs::temp_directory_path() /
-                  ("fleet_images_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path root =
+      fs::temp_directory_path() / ("fleet_images_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path data = root / "data";
   HeadlessBackend backend;
   std::unique_ptr<Platform> platform;
@@ -130,7 +129,8 @@ TEST_F(Images, DecodesPngBmpAndJpegBySignature) {
       const uint32_t got = image.argb[size_t(i)];
       EXPECT_EQ(got >> 24, 0xFFu) << i;
       for (int shift : {16, 8, 0})
-        EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance) << i << " " << shift;
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance)
+            << i << " " << shift;
     }
   }
   EXPECT_TRUE(p().errors().empty());
@@ -148,7 +148,7 @@ TEST_F(Images, MissingOrBrokenPicturesGiveMinusOneQuietly) {
   write(data / "empty.png", {});
   write(root / "outside.png", png);  // a good picture, but outside the data folder
   fs::create_directories(data / "folder.png");
-  const char* names[] = {"data\\missing.png", "data\\cut.png", "data\\cut.jpg", "data\\words.txt",
+  const char* names[] = {"data\\missing.png", "data\\cut.png",    "data\\cut.jpg",        "data\\words.txt",
                          "data\\empty.png",   "data\\folder.png", "data\\..\\outside.png"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
