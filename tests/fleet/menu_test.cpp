@@ -340,8 +340,9 @@ TEST(MenuScrap, TheLastCruiserLeavesTheIconAreaEmpty) {
   s.game.ui.cursor_row = 12;
   s.run("enter");
   EXPECT_EQ(s.game.counts.cruisers, 0);
+  // Text row 27 (from y 416) holds the crew aboard; the icons stand above it.
   const Page& page = s.platform.page();
-  for (int y = 370; y <= 430; ++y) {
+  for (int y = 370; y < 416; ++y) {
     for (int x = 10; x <= 210; ++x) ASSERT_EQ(page.rgb(x, y), 0u) << x << "," << y;
   }
 }

@@ -206,6 +206,7 @@ TEST(StartupPlay, SetsTheMarkerTheCruiserFuelAndTheHomePlanets) {
     g.voyage.gate = gate;
     g.ui.cursor_row = 12;
     start_play(g);
+    EXPECT_TRUE(hg.platform.errors().empty()) << "no title picture to release is no failure";
     EXPECT_EQ(g.ui.cursor_row, 4.0f);
     EXPECT_EQ(g.fuel_per_cruiser, 0.35f);
     for (int i = 0; i < kPlanetTableSize; ++i) {
