@@ -3,23 +3,15 @@
 
 namespace fleet {
 
-// Row and column (from 1) of each credit line. The left pair must end before
-// the menu marker at column 30 (28 characters from column 2); the right pair
-// starts past the menu and must end by column 80 (22 characters from 59).
-struct CreditLine {
-  int row;
-  int column;
-  const char* text;
-};
-
-inline constexpr int kCreditLeftWidth = 28;
-inline constexpr int kCreditRightWidth = 22;
-
-inline constexpr CreditLine kCreditLines[4] = {
-    {27, 2, "The Last Fleet"},               // bottom left, upper line: the game
-    {28, 2, "Flee the Zeth-Ul. Survive."},   // bottom left, lower line
-    {27, 59, "Made by the Last Fleet"},      // bottom right, upper line: the project
-    {28, 59, "project contributors"},        // bottom right, lower line
+// In print order: row 27 column 2, row 28 column 2, row 27 column 59,
+// row 28 column 59. The left pair must end before the menu marker at column
+// 30 (at most 28 characters); the right pair must end by column 80 (at most
+// 22 characters).
+inline constexpr const char* kCreditLines[4] = {
+    "The Last Fleet",              // row 27, column 2: the game
+    "Flee the Zeth-Ul. Survive.",  // row 28, column 2
+    "Made by the Last Fleet",      // row 27, column 59: the project
+    "project contributors",        // row 28, column 59
 };
 
 }  // namespace fleet
