@@ -332,7 +332,7 @@ voice() {
 sounds_voices() {
   # The Zeth-Ul: low, growled, rasping.
   voice "$tmp/zeth1.wav" sawtooth "e:0.32:72:64 _:0.05 a:0.55:66:50 _:0.08 u:0.7:58:40" \
-    tremolo 31 70 overdrive 14 30 pad 0 1.2 reverb 60 60 80 echo 0.8 0.6 180 0.3
+    tremolo 31 70 overdrive 14 30 gain -3 pad 0 1.2 reverb 60 60 80 echo 0.8 0.6 180 0.3
   finish_sound "$tmp/zeth1.wav" zeth1
   voice "$tmp/zeth2.wav" sawtooth "a:0.22:60:58 _:0.07 a:0.22:58:55 _:0.07 a:0.24:55:50 _:0.12 o:0.9:52:34" \
     tremolo 27 75 overdrive 16 30 pad 0 1.4 reverb 70 60 90 echo 0.8 0.6 220 0.35
@@ -398,7 +398,7 @@ sounds_effects() {
   mixdown "$tmp/attack1.mix.wav" "$tmp/attack1.a.wav" 0.9 "$tmp/attack1.b.wav" 0.9
   finish_sound "$tmp/attack1.mix.wav" attack1 overdrive 10 30 pad 0 0.4 reverb 40 60 60
   layered "$tmp/attack2.a.wav" 0.9 "sawtooth 1400:180 sawtooth 1430:175 square 700:90" \
-    overdrive 15 20 lowpass 4000 fade q 0.005 0.9 0.5
+    overdrive 15 20 gain -3 lowpass 4000 fade q 0.005 0.9 0.5
   layered "$tmp/attack2.b.wav" 0.9 "whitenoise 0" bandpass 3000 2k tremolo 37 90 fade l 0 0.9 0.9
   mixdown "$tmp/attack2.mix.wav" "$tmp/attack2.a.wav" 0.7 "$tmp/attack2.b.wav" 0.4
   finish_sound "$tmp/attack2.mix.wav" attack2 flanger 0 3 0 70 3 pad 0 0.3 reverb 30
@@ -408,7 +408,7 @@ sounds_effects() {
     : synth 0.04 sine 0 vol 0 : synth 0.16 square 2200:330 vol 0.5 lowpass 5000 fade l 0.001 0.16 0.16 \
     : synth 0.3 sine 0 vol 0
   finish_sound "$tmp/attack_h1.wav" attack_h1 echo 0.8 0.6 70 0.3 reverb 20
-  layered "$tmp/attack_h2.a.wav" 0.35 "whitenoise 0 sawtooth 200:2000" highpass 500 fade h 0.3 0.35 0.05
+  layered "$tmp/attack_h2.a.wav" 0.35 "whitenoise 0 sawtooth 200:2000" gain -3 highpass 500 fade h 0.3 0.35 0.05
   layered "$tmp/attack_h2.b.wav" 1.0 "sine 130:40 brownnoise 0" lowpass 900 fade l 0.001 1.0 1.0
   join "$tmp/attack_h2.join.wav" "$tmp/attack_h2.a.wav" "$tmp/attack_h2.b.wav"
   finish_sound "$tmp/attack_h2.join.wav" attack_h2 overdrive 6 30 pad 0 0.4 echo 0.8 0.6 90 0.3 reverb 35
