@@ -1,9 +1,9 @@
 // The title's credit lines fit beside the menu without wrapping.
+#include "front/credit_lines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "front/credit_lines.hpp"
 
 namespace fleet {
 namespace {

@@ -1,14 +1,13 @@
 // The five pictures: each decodes to a full 640 x 480 screen, and stays dark
 // where the game prints over it.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <stb_image.h>
 
 #include "test_support.hpp"
 
@@ -82,7 +81,8 @@ TEST(Pictures, EachLoadsAsAFullScreen) {
     EXPECT_TRUE(shown.errors().empty());
     const std::vector<uint8_t> bytes = file_bytes(pic.file);
     int width = 0, height = 0, components = 0;
-    ASSERT_EQ(stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components), 1);
+    ASSERT_EQ(
+        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components), 1);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
   }
@@ -123,9 +123,8 @@ TEST(Pictures, DarkWhereTheGamePrints) {
   for (const Picture& pic : pictures()) {
     const ShownPicture shown(pic.file);
     for (const TextArea& a : pic.printed) {
-      EXPECT_LT(shown.mean_brightness(a), 40.0)
-          << pic.file << " rows " << a.first_row << "-" << a.last_row << " columns " << a.first_column << "-"
-          << a.last_column;
+      EXPECT_LT(shown.mean_brightness(a), 40.0) << pic.file << " rows " << a.first_row << "-" << a.last_row
+                                                << " columns " << a.first_column << "-" << a.last_column;
     }
   }
 }

@@ -27,17 +27,20 @@ struct SoundFile {
 };
 
 constexpr SoundFile kSounds[40] = {
-    {"zeth1", Use::Once},     {"zeth2", Use::Once},     {"win", Use::Once},       {"teveli1", Use::Once},
-    {"teveli2", Use::Once},   {"cleansing", Use::Once}, {"varsko", Use::Once},    {"ending1", Use::QuietLoop},
-    {"ending2", Use::Once},   {"hunam", Use::Once},     {"intro", Use::Once},     {"m_battle", Use::MusicLoop},
+    {"zeth1", Use::Once},          {"zeth2", Use::Once},         {"win", Use::Once},
+    {"teveli1", Use::Once},        {"teveli2", Use::Once},       {"cleansing", Use::Once},
+    {"varsko", Use::Once},         {"ending1", Use::QuietLoop},  {"ending2", Use::Once},
+    {"hunam", Use::Once},          {"intro", Use::Once},         {"m_battle", Use::MusicLoop},
     {"m_credits", Use::MusicLoop}, {"m_danger", Use::MusicLoop}, {"m_hyper", Use::MusicLoop},
     {"m_orbit", Use::MusicLoop},   {"m_space", Use::MusicLoop},  {"m_title", Use::MusicLoop},
-    {"quastrin", Use::Once},  {"lumari", Use::Once},    {"glorvenic", Use::Once}, {"obrix", Use::Once},
-    {"attack1", Use::Once},   {"attack2", Use::Once},   {"attack_h1", Use::Once}, {"attack_h2", Use::Once},
-    {"ticktock", Use::Once},  {"cmnd01", Use::Once},    {"cmnd02", Use::Once},    {"cmnd03", Use::Once},
-    {"cmnd04", Use::Once},    {"cmnd05", Use::Once},    {"cmnd06", Use::Once},    {"cmnd07", Use::Once},
-    {"cmnd08", Use::Once},    {"cmnd09", Use::Once},    {"cmnd10", Use::Once},    {"cmnd11", Use::Once},
-    {"cmnd12", Use::Once},    {"cmnd13", Use::Once},
+    {"quastrin", Use::Once},       {"lumari", Use::Once},        {"glorvenic", Use::Once},
+    {"obrix", Use::Once},          {"attack1", Use::Once},       {"attack2", Use::Once},
+    {"attack_h1", Use::Once},      {"attack_h2", Use::Once},     {"ticktock", Use::Once},
+    {"cmnd01", Use::Once},         {"cmnd02", Use::Once},        {"cmnd03", Use::Once},
+    {"cmnd04", Use::Once},         {"cmnd05", Use::Once},        {"cmnd06", Use::Once},
+    {"cmnd07", Use::Once},         {"cmnd08", Use::Once},        {"cmnd09", Use::Once},
+    {"cmnd10", Use::Once},         {"cmnd11", Use::Once},        {"cmnd12", Use::Once},
+    {"cmnd13", Use::Once},
 };
 
 std::vector<uint8_t> file_bytes(const std::string& name) {
@@ -88,9 +91,7 @@ TEST(Sounds, EachIsMonoAt22050AndAsLongAsItsUse) {
         EXPECT_GE(seconds, 8.0);
         EXPECT_LE(seconds, 30.0);
         break;
-      case Use::Once:
-        EXPECT_LE(seconds, 10.0);
-        break;
+      case Use::Once: EXPECT_LE(seconds, 10.0); break;
     }
     const int peak = std::abs(*std::max_element(d.samples.begin(), d.samples.end(),
                                                 [](short a, short b) { return std::abs(a) < std::abs(b); }));

@@ -60,8 +60,8 @@ struct YieldLevel {
   const char* text;
   double factor;
 };
-constexpr std::array<YieldLevel, 6> kYieldLevels = {{
-    {"Dead", 0.0}, {"Very Low", 0.5}, {"Low", 0.75}, {"Medium", 1.0}, {"High", 1.5}, {"Very High", 2.0}}};
+constexpr std::array<YieldLevel, 6> kYieldLevels = {
+    {{"Dead", 0.0}, {"Very Low", 0.5}, {"Low", 0.75}, {"Medium", 1.0}, {"High", 1.5}, {"Very High", 2.0}}};
 
 const YieldLevel* level_of(const std::string& text) {
   for (const auto& level : kYieldLevels)
@@ -84,11 +84,12 @@ TEST(StarSystems, FileHoldsExactly500FieldsAndReadsWithoutError) {
   EXPECT_EQ(c.errors_after_one_more_field[0].code, error::kInputPastEnd);
 }
 
-TEST(StarSystems, EveryRecordStaysWithinWhatTheGameRelieson) {
+TEST(StarSystems, EveryRecordStaysWithinWhatTheGameReliesOn) {
   for (size_t i = 0; i < catalogue().systems.size(); ++i) {
     const SystemRecord& r = catalogue().systems[i];
     SCOPED_TRACE("system " + std::to_string(i + 1) + " \"" + r.name + "\"");
-    for (double v : {r.planets, r.resource_code, r.star_colour}) EXPECT_EQ(v, std::floor(v)) << "not a whole number";
+    for (double v : {r.planets, r.resource_code, r.star_colour})
+      EXPECT_EQ(v, std::floor(v)) << "not a whole number";
     EXPECT_GE(r.planets, 0);
     EXPECT_LE(r.planets, 10);
     EXPECT_GE(r.resource_code, 0);
@@ -123,7 +124,8 @@ TEST(StarSystems, NamesFitTheStarMapHeaderAndTheJumpList) {
     EXPECT_TRUE(printable(name));
     EXPECT_TRUE(seen.insert(name).second) << "name used twice";
     EXPECT_LE(name.size(), 16u);
-    const int header_end = 33 + static_cast<int>(name.size()) + 3 + static_cast<int>(format_integer(number).size()) + 1;
+    const int header_end =
+        33 + static_cast<int>(name.size()) + 3 + static_cast<int>(format_integer(number).size()) + 1;
     EXPECT_LE(header_end, 60);
     const int jump_start = 24 + 1 + static_cast<int>(format_integer(number).size()) + 2;
     EXPECT_LE(jump_start + static_cast<int>(name.size()) - 1, 43);
