@@ -120,8 +120,8 @@ void WindowBackend::wait(double seconds, KeyQueue& keys) {
 }
 
 bool WindowBackend::ask_continue(int code, const std::string& title, const std::string& text) {
-  std::cerr << "last-fleet: " << title << " (" << code << "): " << text << std::endl;
   check_running();
+  std::cerr << "last-fleet: " << title << " (" << code << "): " << text << std::endl;
   const uint64_t since = inbox_.arrivals();
 
   std::vector<uint32_t> saved;
