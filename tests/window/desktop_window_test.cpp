@@ -127,12 +127,16 @@ bool have_tools(std::string& missing) {
 }
 
 // The window backend alone, with a stand-in game that shows known pages and
-// records the keys it gets.
-TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndCloses) {
-  std::string missing;
-  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+// records the keys it gets. Returns the problems found, one per line. Runs
+// the window once: OpenGL does not promise a second window system set-up in
+// one process, so each scenario runs in a fresh process of its own.
+enum class Ending { CloseTheWindow, GameReturns };
+
+std::string window_scenario(Ending ending, int& exit_code) {
+  std::string problems;
+  auto fail = [&](const std::string& what) { problems += what + "\n"; };
   xtest::Xvfb x(kScreenW, kScreenH);
-  if (!x.ok()) GTEST_SKIP() << x.error();
+  if (!x.ok()) return x.error() + "\n";
   ScopedDisplay scoped(x.display());
   setenv("ALSOFT_DRIVERS", "null", 0);
 
@@ -165,9 +169,6 @@ TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndCloses) {
       throw;
     }
   };
-
-  std::vector<std::string> failures;
-  auto fail = [&](const std::string& what) { failures.push_back(what); };
   auto received_count = [&] {
     std::lock_guard lock(mutex);
     return received.size();
@@ -178,6 +179,10 @@ TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndCloses) {
     const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
     if (!window) return fail("no window appeared");
     const std::string d = x.display();
+    if (ending == Ending::GameReturns) {
+      xtest::run(d, "xdotool key q");
+      return;
+    }
 
     // Full screen as asked: the page at its size between black bars.
     int bad = 0;
@@ -194,8 +199,8 @@ TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndCloses) {
 
     // Keys as the game reads them.
     xtest::run(d, "xdotool key --delay 30 a Z 9 space comma Return Escape BackSpace Tab Up Down Left Right");
-    const std::vector<KeyCode> want = {{'a', 0}, {'Z', 0}, {'9', 0}, {' ', 0}, {',', 0},  {13, 0}, {27, 0},
-                                       {8, 0},   {9, 0},   {0, 72},  {0, 80},  {0, 75},   {0, 77}};
+    const std::vector<KeyCode> want = {{'a', 0}, {'Z', 0}, {'9', 0}, {' ', 0}, {',', 0}, {13, 0}, {27, 0},
+                                       {8, 0},   {9, 0},   {0, 72},  {0, 80},  {0, 75},  {0, 77}};
     if (!eventually([&] { return received_count() >= want.size(); }, 10)) fail("keys did not all arrive");
     {
       std::lock_guard lock(mutex);
@@ -236,19 +241,33 @@ TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndCloses) {
 
   char name[] = "test_window";
   char* argv[] = {name, nullptr};
-  const int code = run_desktop(1, argv, game);
+  exit_code = run_desktop(1, argv, game);
   driver.join();
-  for (const auto& f : failures) ADD_FAILURE() << f;
-  EXPECT_TRUE(ended_by_close);
-  EXPECT_EQ(code, 0);
-
-  // A game that returns by itself closes the window and gives its code.
-  std::thread quitter([&] {
-    if (xtest::find_window(x.display(), "The Last Fleet", 30)) xtest::run(x.display(), "xdotool key q");
-  });
-  EXPECT_EQ(run_desktop(1, argv, game), 7);
-  quitter.join();
+  if (ending == Ending::CloseTheWindow && !ended_by_close) fail("the game did not end when the window closed");
+  return problems;
 }
+
+// Runs a scenario in a process of its own and reports what it found.
+void run_scenario_apart(Ending ending, int want_exit_code) {
+  std::string missing;
+  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int code = -1;
+        const std::string problems = window_scenario(ending, code);
+        std::fprintf(stderr, "%sexit code %d\n", problems.c_str(), code);
+        std::fflush(stderr);
+        std::_Exit(problems.empty() && code == want_exit_code ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndClosing) {
+  run_scenario_apart(Ending::CloseTheWindow, 0);
+}
+
+TEST(DesktopWindow, GameThatEndsByItselfClosesTheWindowWithItsCode) { run_scenario_apart(Ending::GameReturns, 7); }
 
 // ---- the real game program ----
 

@@ -7,6 +7,7 @@
 #include <lodepng.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ extern char** environ;
 namespace fleet::xtest {
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+// The tests talk to the X server from a second thread while the window runs
+// on the main one.
+const bool kXThreads = XInitThreads() != 0;
+}  // namespace
 
 std::string find_program(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -58,14 +65,23 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
 
   const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    // Never outlive the test, even when it crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(125);
     if (null_in >= 0) dup2(null_in, 0);
     if (log >= 0) {
       dup2(log, 1);
       dup2(log, 2);
     }
-    if (pass_fd >= 0 && as_fd >= 0) dup2(pass_fd, as_fd);  // dup2 clears close-on-exec on the copy
+    if (pass_fd >= 0 && as_fd >= 0) {
+      if (pass_fd == as_fd)
+        fcntl(as_fd, F_SETFD, 0);
+      else
+        dup2(pass_fd, as_fd);  // the copy is not closed on exec
+    }
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
