@@ -2,11 +2,14 @@
 #include <GL/glew.h>
 // glew.h first: it must come before any other OpenGL header.
 #include <GL/freeglut.h>
+#include <GL/glxew.h>
+#include <X11/Xlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,12 +21,18 @@ namespace fleet {
 
 namespace {
 
-constexpr unsigned kTickMs = 16;  // how often the window looks for a new frame
+// How often the window looks for a new frame by itself: every frame when
+// the game cannot wake it, else only now and then, in case a wake got lost.
+constexpr unsigned kTickMs = 16;
+constexpr unsigned kSafetyTickMs = 250;
 // A held Alt+Enter repeats; only a fresh press switches the mode.
 constexpr auto kToggleRepeatGap = std::chrono::milliseconds(150);
 
+class ExposeWaker;
+
 struct Session {
   WindowBackend* backend = nullptr;
+  ExposeWaker* waker = nullptr;
   std::atomic<bool> game_done{false};
   int exit_code = 0;
 
@@ -37,6 +46,55 @@ struct Session {
 
 // GLUT's callbacks carry no user data; this is the one session running.
 Session* g_session = nullptr;
+
+// Wakes the window's event loop from the game thread: a synthetic Expose
+// sent through a connection of its own makes freeglut redraw, and the
+// redraw takes the new frame. Without it the loop would have to look every
+// frame, waking a sleeping program sixty times a second.
+class ExposeWaker {
+ public:
+  ExposeWaker() {
+    Display* glut_display = glXGetCurrentDisplay();
+    window_ = glXGetCurrentDrawable();
+    if (glut_display && window_) display_ = XOpenDisplay(DisplayString(glut_display));
+  }
+  ~ExposeWaker() {
+    if (display_) XCloseDisplay(display_);
+  }
+  ExposeWaker(const ExposeWaker&) = delete;
+  ExposeWaker& operator=(const ExposeWaker&) = delete;
+  bool ok() const { return display_ != nullptr; }
+
+  // Called from the game thread only: the connection is used by no other.
+  void wake() {
+    std::lock_guard lock(mutex_);
+    if (!enabled_) return;
+    XEvent ev{};
+    ev.xexpose.type = Expose;
+    ev.xexpose.window = window_;
+    ev.xexpose.width = 1;
+    ev.xexpose.height = 1;
+    ev.xexpose.count = 0;
+    XSendEvent(display_, window_, False, NoEventMask, &ev);
+    XFlush(display_);
+  }
+
+  // Before the window goes: an event sent to a window that no longer exists
+  // is an X error, and Xlib ends the program on one.
+  void disable() {
+    std::lock_guard lock(mutex_);
+    enabled_ = false;
+  }
+
+ private:
+  Display* display_ = nullptr;
+  GLXDrawable window_ = 0;
+  std::mutex mutex_;
+  bool enabled_ = true;
+};
+
+// What the game thread may have asked for since the window last looked.
+void look_at_requests(Session& s);
 
 void create_texture(Session& s) {
   // Older drivers take only power-of-two sizes; the frame then fills the
@@ -61,6 +119,9 @@ void create_texture(Session& s) {
 
 void display() {
   Session& s = *g_session;
+  s.backend->window_woken();
+  look_at_requests(s);
+  if (s.game_done) return;
   glBindTexture(GL_TEXTURE_2D, s.texture);
   s.backend->take_frame(s.shown_serial, [](const uint32_t* pixels) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFrameWidth, kFrameHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
@@ -121,17 +182,26 @@ void special(int key, int, int) {
   if (auto k = key_from_special(key)) g_session->backend->key_pressed(*k);
 }
 
-void closed() { g_session->backend->window_closed(); }
+void closed() {
+  if (g_session->waker) g_session->waker->disable();
+  g_session->backend->window_closed();
+}
 
-void tick(int) {
-  Session& s = *g_session;
+void look_at_requests(Session& s) {
   if (s.game_done) {
+    if (s.waker) s.waker->disable();
     glutLeaveMainLoop();
     return;
   }
   if (s.backend->take_full_screen_request() && !s.full_screen) toggle_full_screen(s);
+}
+
+void tick(int interval_ms) {
+  Session& s = *g_session;
+  look_at_requests(s);
+  if (s.game_done) return;
   if (s.backend->frame_serial() != s.shown_serial) glutPostRedisplay();
-  glutTimerFunc(kTickMs, tick, 0);
+  glutTimerFunc(unsigned(interval_ms), tick, interval_ms);
 }
 
 }  // namespace
@@ -156,7 +226,14 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game)
   glutKeyboardFunc(keyboard);
   glutSpecialFunc(special);
   glutCloseFunc(closed);
-  glutTimerFunc(kTickMs, tick, 0);
+
+  ExposeWaker waker;
+  if (waker.ok()) {
+    session.waker = &waker;
+    backend.set_window_waker([&waker] { waker.wake(); });
+  }
+  const unsigned tick_ms = waker.ok() ? kSafetyTickMs : kTickMs;
+  glutTimerFunc(tick_ms, tick, int(tick_ms));
 
   std::thread game_thread([&] {
     int code = 1;
@@ -169,11 +246,13 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game)
     }
     session.exit_code = code;
     session.game_done = true;
+    backend.wake_window();
   });
 
   glutMainLoop();
   // Left by the game's end or by the window closing; in the second case the
   // game ends at its next call into the backend.
+  waker.disable();
   backend.window_closed();
   game_thread.join();
   g_session = nullptr;

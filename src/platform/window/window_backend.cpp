@@ -72,9 +72,23 @@ void WindowBackend::present(const Page& page) {
 }
 
 void WindowBackend::publish(std::vector<uint32_t>& frame) {
-  std::lock_guard lock(frame_mutex_);
-  frame_.swap(frame);
-  ++frame_serial_;
+  {
+    std::lock_guard lock(frame_mutex_);
+    frame_.swap(frame);
+    ++frame_serial_;
+  }
+  wake_window();
+}
+
+void WindowBackend::request_full_screen() {
+  full_screen_requested_ = true;
+  wake_window();
+}
+
+void WindowBackend::wake_window() {
+  // A game that redraws faster than the window shows sends one wake per
+  // frame shown, not one per frame drawn.
+  if (waker_ && !wake_pending_.exchange(true)) waker_();
 }
 
 bool WindowBackend::take_frame(uint64_t& seen, const std::function<void(const uint32_t*)>& use) {

@@ -38,7 +38,14 @@ class WindowBackend : public Backend {
   void wait(double seconds, KeyQueue& keys) override;
   bool ask_continue(int code, const std::string& title, const std::string& text) override;
   AudioDevice& audio() override { return *audio_; }
-  void request_full_screen() override { full_screen_requested_ = true; }
+  void request_full_screen() override;
+
+  // How the game thread wakes the window thread when there is something new
+  // for it (a frame, a full-screen request, the game's end). Set before the
+  // game starts; without one the window looks every frame by itself.
+  void set_window_waker(std::function<void()> wake) { waker_ = std::move(wake); }
+  // Wakes the window unless a wake is already on its way.
+  void wake_window();
 
   // ---- called from the window thread ----
   void key_pressed(KeyCode key) { inbox_.push(key); }
@@ -46,6 +53,8 @@ class WindowBackend : public Backend {
   void window_closed() { inbox_.close(); }
   bool ending() const { return inbox_.closed(); }
   bool take_full_screen_request() { return full_screen_requested_.exchange(false); }
+  // The window thread took the wake: the next change needs a new one.
+  void window_woken() { wake_pending_ = false; }
   // When the frame is newer than `seen`, hands its 640x480 0xFFRRGGBB pixels
   // to `use` (under the frame lock, so keep it short) and updates `seen`.
   bool take_frame(uint64_t& seen, const std::function<void(const uint32_t*)>& use);
@@ -61,6 +70,8 @@ class WindowBackend : public Backend {
   std::unique_ptr<AudioDevice> audio_;
   const Font* font_;
   std::atomic<bool> full_screen_requested_{false};
+  std::function<void()> waker_;
+  std::atomic<bool> wake_pending_{false};
 
   mutable std::mutex frame_mutex_;
   std::vector<uint32_t> frame_;  // what the window shows
