@@ -129,7 +129,7 @@ TEST(OggDecode, ASoundCutShortKeepsWhatDecoded) {
   audio.stop(h);
 }
 
-class NullDevice : public ::testing::Test {
+class OpenAlNullDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!audio_.has_device()) GTEST_SKIP() << "OpenAL's null output is not available";
@@ -137,7 +137,7 @@ class NullDevice : public ::testing::Test {
   OpenAlAudio audio_;
 };
 
-TEST_F(NullDevice, PlaysLoopsStopsAndChangesTheVolume) {
+TEST_F(OpenAlNullDevice, PlaysLoopsStopsAndChangesTheVolume) {
   const uint32_t once = audio_.open("data\\tone.ogg", fixture("tone_mono_22050.ogg"));
   const uint32_t looped = audio_.open("data\\loop.ogg", fixture("tone_stereo_44100.ogg"));
   ASSERT_NE(once, 0u);
@@ -191,7 +191,7 @@ TEST_F(NullDevice, PlaysLoopsStopsAndChangesTheVolume) {
   }
 }
 
-TEST_F(NullDevice, OpensManySoundsAtOnceAndPlaysOneBeforeTheRestAreDecoded) {
+TEST_F(OpenAlNullDevice, OpensManySoundsAtOnceAndPlaysOneBeforeTheRestAreDecoded) {
   const auto bytes = fixture("tone_stereo_44100.ogg");
   std::vector<uint32_t> handles;
   for (int i = 0; i < 40; ++i) handles.push_back(audio_.open("data\\s" + std::to_string(i) + ".ogg", bytes));
@@ -203,7 +203,7 @@ TEST_F(NullDevice, OpensManySoundsAtOnceAndPlaysOneBeforeTheRestAreDecoded) {
   audio_.stop(handles.back());
 }
 
-TEST(NullDeviceLifetime, ClosingWhileSoundsAreStillDecodingIsSafe) {
+TEST(OpenAlLifetime, ClosingWhileSoundsAreStillDecodingIsSafe) {
   const auto bytes = fixture("tone_stereo_44100.ogg");
   for (int round = 0; round < 3; ++round) {
     OpenAlAudio audio;
@@ -212,7 +212,7 @@ TEST(NullDeviceLifetime, ClosingWhileSoundsAreStillDecodingIsSafe) {
   }
 }
 
-TEST(NoDevice, SaysSoOnceThenOpensSoundsAndIgnoresEveryCall) {
+TEST(OpenAlNoDevice, SaysSoOnceThenOpensSoundsAndIgnoresEveryCall) {
   ::testing::internal::CaptureStderr();
   OpenAlAudio audio("no such output device");
   const std::string said = ::testing::internal::GetCapturedStderr();

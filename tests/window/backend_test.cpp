@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-TEST(KeyTranslation, CharactersAsTypedAndTheFourControlKeys) {
+TEST(DesktopKeys, CharactersAsTypedAndTheFourControlKeys) {
   struct Case {
     unsigned char glut;
     bool kept;
@@ -42,7 +42,7 @@ TEST(KeyTranslation, CharactersAsTypedAndTheFourControlKeys) {
   }
 }
 
-TEST(KeyTranslation, ArrowsBecomeScanCodes) {
+TEST(DesktopKeys, ArrowsBecomeScanCodes) {
   struct Case {
     int glut;
     int scan;  // 0: not passed on
@@ -75,7 +75,7 @@ Font test_font() {
   return font;
 }
 
-class Backend : public ::testing::Test {
+class DesktopBackend : public ::testing::Test {
  protected:
   Font font_ = test_font();
   WindowBackend backend_{std::make_unique<SilentAudio>(), &font_};
@@ -89,7 +89,7 @@ class Backend : public ::testing::Test {
   uint64_t seen_ = 0;
 };
 
-TEST_F(Backend, KeysGoToTheGameInOrderAndAFullQueueDropsTheNewest) {
+TEST_F(DesktopBackend, KeysGoToTheGameInOrderAndAFullQueueDropsTheNewest) {
   for (int i = 0; i < 16; ++i) backend_.key_pressed(KeyCode{uint8_t('a' + i), 0});
   backend_.key_pressed(KeyCode{0, 72});
   backend_.key_wanted(keys_);
@@ -106,7 +106,7 @@ TEST_F(Backend, KeysGoToTheGameInOrderAndAFullQueueDropsTheNewest) {
   EXPECT_EQ(keys_.size(), 15);
 }
 
-TEST_F(Backend, AKeyDuringAWaitEndsItAndStaysQueued) {
+TEST_F(DesktopBackend, AKeyDuringAWaitEndsItAndStaysQueued) {
   std::thread presser([&] {
     std::this_thread::sleep_for(100ms);
     backend_.key_pressed(KeyCode{'k', 0});
@@ -120,7 +120,7 @@ TEST_F(Backend, AKeyDuringAWaitEndsItAndStaysQueued) {
   EXPECT_EQ(k.character, 'k');
 }
 
-TEST_F(Backend, AKeyPressedBeforeAWaitDoesNotEndIt) {
+TEST_F(DesktopBackend, AKeyPressedBeforeAWaitDoesNotEndIt) {
   backend_.key_pressed(KeyCode{'e', 0});
   const auto start = Clock::now();
   backend_.wait(0.3, keys_);
@@ -130,7 +130,7 @@ TEST_F(Backend, AKeyPressedBeforeAWaitDoesNotEndIt) {
   EXPECT_EQ(k.character, 'e');
 }
 
-TEST_F(Backend, IdleSleepsAFrameOrUntilAKey) {
+TEST_F(DesktopBackend, IdleSleepsAFrameOrUntilAKey) {
   auto start = Clock::now();
   backend_.idle(keys_);
   EXPECT_GE(seconds_since(start), 0.010);  // slept rather than spun
@@ -151,7 +151,7 @@ TEST_F(Backend, IdleSleepsAFrameOrUntilAKey) {
   EXPECT_EQ(keys_.size(), 1);
 }
 
-TEST_F(Backend, ClosingTheWindowEndsAWaitAndEveryLaterCall) {
+TEST_F(DesktopBackend, ClosingTheWindowEndsAWaitAndEveryLaterCall) {
   std::thread closer([&] {
     std::this_thread::sleep_for(100ms);
     backend_.window_closed();
@@ -168,7 +168,7 @@ TEST_F(Backend, ClosingTheWindowEndsAWaitAndEveryLaterCall) {
   EXPECT_THROW(backend_.ask_continue(5, "Unhandled Error #5", "x"), ProgramEnded);
 }
 
-TEST_F(Backend, PresentsOnlyWhatChanged) {
+TEST_F(DesktopBackend, PresentsOnlyWhatChanged) {
   Page page = Page::sixteen_colour();
   backend_.present(page);
   const uint64_t first = backend_.frame_serial();
@@ -195,7 +195,7 @@ TEST_F(Backend, PresentsOnlyWhatChanged) {
   EXPECT_EQ(shown()[0], 0xFF000000u);
 }
 
-TEST_F(Backend, ErrorBoxAnswersOnlyToKeysPressedWhileItShows) {
+TEST_F(DesktopBackend, ErrorBoxAnswersOnlyToKeysPressedWhileItShows) {
   Page page = Page::sixteen_colour();
   std::fill(page.index.begin(), page.index.end(), uint8_t(1));
   backend_.present(page);
@@ -240,7 +240,7 @@ TEST_F(Backend, ErrorBoxAnswersOnlyToKeysPressedWhileItShows) {
   }
 }
 
-TEST_F(Backend, ClosingTheWindowAnswersTheErrorBox) {
+TEST_F(DesktopBackend, ClosingTheWindowAnswersTheErrorBox) {
   std::thread closer([&] {
     std::this_thread::sleep_for(100ms);
     backend_.window_closed();
@@ -251,7 +251,7 @@ TEST_F(Backend, ClosingTheWindowAnswersTheErrorBox) {
   closer.join();
 }
 
-TEST_F(Backend, ClockIsSecondsSinceLocalMidnight) {
+TEST_F(DesktopBackend, ClockIsSecondsSinceLocalMidnight) {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);

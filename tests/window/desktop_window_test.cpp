@@ -307,7 +307,7 @@ double cpu_seconds(pid_t pid) {
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-TEST(GameProgram, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
+TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
   const fs::path dir = fs::temp_directory_path() / ("fleet-window-" + std::to_string(getpid()));

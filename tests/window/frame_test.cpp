@@ -9,7 +9,7 @@
 namespace fleet {
 namespace {
 
-TEST(Frame, SixteenColourPageGoesThroughItsPalette) {
+TEST(DesktopFrame, SixteenColourPageGoesThroughItsPalette) {
   Page page = Page::sixteen_colour();
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) page.index[std::size_t(y * kScreenWidth + x)] = uint8_t((x / 40 + y) % 16);
@@ -28,7 +28,7 @@ TEST(Frame, SixteenColourPageGoesThroughItsPalette) {
   EXPECT_EQ(frame[5 * 40], 0xFF123456u);
 }
 
-TEST(Frame, PicturePageIsCopiedOpaque) {
+TEST(DesktopFrame, PicturePageIsCopiedOpaque) {
   Page page = Page::picture(kScreenWidth, kScreenHeight);
   for (std::size_t i = 0; i < page.argb.size(); ++i) page.argb[i] = uint32_t(i * 2654435761u) & 0x00FFFFFFu;
   std::vector<uint32_t> frame;
@@ -37,7 +37,7 @@ TEST(Frame, PicturePageIsCopiedOpaque) {
     EXPECT_EQ(frame[i], page.argb[i] | 0xFF000000u);
 }
 
-TEST(Frame, PageOfAnotherSizeFillsTheTopLeftCorner) {
+TEST(DesktopFrame, PageOfAnotherSizeFillsTheTopLeftCorner) {
   Page small = Page::picture(100, 50);
   std::fill(small.argb.begin(), small.argb.end(), 0xFF00FF00u);
   std::vector<uint32_t> frame(std::size_t(kFrameWidth * kFrameHeight), 0xFFFFFFFFu);
@@ -53,7 +53,7 @@ TEST(Frame, PageOfAnotherSizeFillsTheTopLeftCorner) {
   EXPECT_EQ(frame.size(), std::size_t(kFrameWidth * kFrameHeight));
 }
 
-TEST(Frame, LetterboxKeepsTheAspectAndCentres) {
+TEST(DesktopFrame, LetterboxKeepsTheAspectAndCentres) {
   struct Case {
     int w, h;
     Viewport want;
@@ -69,7 +69,7 @@ TEST(Frame, LetterboxKeepsTheAspectAndCentres) {
   }
 }
 
-TEST(ErrorBox, LinesEndInTheQuestionAndWrap) {
+TEST(DesktopErrorBox, LinesEndInTheQuestionAndWrap) {
   auto lines = error_box_lines("Unhandled Error #53", "Line: 1 (in main module)\nFile not found\nContinue?");
   EXPECT_EQ(lines, (std::vector<std::string>{"Unhandled Error #53", "", "Line: 1 (in main module)",
                                              "File not found", "", "Continue? (Y/N)"}));
@@ -88,7 +88,7 @@ TEST(ErrorBox, LinesEndInTheQuestionAndWrap) {
   EXPECT_EQ(lines.back(), "Continue? (Y/N)");
 }
 
-TEST(ErrorBox, DrawnCentredOnTheTextGridOverThePicture) {
+TEST(DesktopErrorBox, DrawnCentredOnTheTextGridOverThePicture) {
   Font font;
   for (int c = 0; c < 256; ++c)
     for (int r = 0; r < 16; ++r) font.glyphs[std::size_t(c)][std::size_t(r)] = uint8_t(c ^ (r * 37));
