@@ -83,7 +83,8 @@ TEST(OggDecode, DecodesAndResamplesToTheExactLengthWithoutDelay) {
           const double a = out.samples[j * std::size_t(c.channels) + std::size_t(ch)];
           const double b = out.samples[(j + 1) * std::size_t(c.channels) + std::size_t(ch)];
           const double there = a + (b - a) * frac;
-          worst = std::max(worst, std::abs(there - native.samples[i * std::size_t(c.channels) + std::size_t(ch)]));
+          worst = std::max(worst,
+                           std::abs(there - native.samples[i * std::size_t(c.channels) + std::size_t(ch)]));
         }
       }
       EXPECT_LT(worst, 0.06 * 32768) << "the resampled sound is shifted against the original";

@@ -28,9 +28,9 @@ TEST(DesktopKeys, CharactersAsTypedAndTheFourControlKeys) {
     bool kept;
   };
   const Case cases[] = {
-      {'a', true}, {'Z', true}, {'9', true}, {' ', true}, {'~', true}, {',', true}, {'"', true},
-      {13, true},  {27, true},  {8, true},   {9, true},   {127, false}, {0, false}, {1, false},
-      {10, false}, {31, false}, {200, false},
+      {'a', true}, {'Z', true}, {'9', true}, {' ', true}, {'~', true},  {',', true},
+      {'"', true}, {13, true},  {27, true},  {8, true},   {9, true},    {127, false},
+      {0, false},  {1, false},  {10, false}, {31, false}, {200, false},
   };
   for (const auto& c : cases) {
     const auto key = key_from_character(c.glut);
@@ -48,7 +48,7 @@ TEST(DesktopKeys, ArrowsBecomeScanCodes) {
     int scan;  // 0: not passed on
   };
   const Case cases[] = {
-      {GLUT_KEY_UP, 72}, {GLUT_KEY_DOWN, 80}, {GLUT_KEY_LEFT, 75},  {GLUT_KEY_RIGHT, 77},
+      {GLUT_KEY_UP, 72}, {GLUT_KEY_DOWN, 80}, {GLUT_KEY_LEFT, 75},   {GLUT_KEY_RIGHT, 77},
       {GLUT_KEY_F1, 0},  {GLUT_KEY_HOME, 0},  {GLUT_KEY_PAGE_UP, 0}, {GLUT_KEY_INSERT, 0},
   };
   for (const auto& c : cases) {
@@ -217,7 +217,8 @@ TEST_F(DesktopBackend, ErrorBoxAnswersOnlyToKeysPressedWhileItShows) {
     const uint64_t serial = backend_.frame_serial();
     std::promise<bool> answered;
     ::testing::internal::CaptureStderr();
-    std::thread game([&] { answered.set_value(backend_.ask_continue(53, "Unhandled Error #53", "File not found")); });
+    std::thread game(
+        [&] { answered.set_value(backend_.ask_continue(53, "Unhandled Error #53", "File not found")); });
     // The box shows over the picture before any key answers it.
     while (backend_.frame_serial() == serial) std::this_thread::sleep_for(1ms);
     const std::vector<uint32_t> boxed = shown();

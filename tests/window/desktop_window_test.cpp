@@ -68,15 +68,16 @@ Page gradient_page() {
   Page page = Page::picture(640, 480);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      page.argb[std::size_t(y * 640 + x)] =
-          0xFF000000u | uint32_t(x * 255 / 639) << 16 | uint32_t(y * 255 / 479) << 8 | uint32_t((x ^ y) & 255);
+      page.argb[std::size_t(y * 640 + x)] = 0xFF000000u | uint32_t(x * 255 / 639) << 16 |
+                                            uint32_t(y * 255 / 479) << 8 | uint32_t((x ^ y) & 255);
   ++page.version;
   return page;
 }
 
 // Keeps what the screen showed when a comparison failed, and says where.
 std::string keep_failed_shot(const xtest::Screenshot& shot, const std::string& what) {
-  const fs::path path = fs::temp_directory_path() / ("fleet-window-" + std::to_string(getpid()) + "-" + what + ".png");
+  const fs::path path =
+      fs::temp_directory_path() / ("fleet-window-" + std::to_string(getpid()) + "-" + what + ".png");
   xtest::save_png(shot, path.string());
   return " (the screen is in " + path.string() + ")";
 }
@@ -93,7 +94,9 @@ int window_mismatches(xtest::XConnection& xc, unsigned long window, const std::v
   if (v.width != 640 || v.height != 480) return 640 * 480;
   const int left = g->x + v.x;
   const int top = g->y + (g->height - v.y - v.height);
-  auto black = [&](int x, int y) { return x < 0 || y < 0 || x >= shot.width || y >= shot.height || shot.at(x, y) == 0; };
+  auto black = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= shot.width || y >= shot.height || shot.at(x, y) == 0;
+  };
   for (int y = top; y < top + 480; y += 7)
     for (int x = g->x; x < left; ++x)
       if (!black(x, y) || !black(left + 640 + (x - g->x), y)) return 640 * 480;
@@ -194,8 +197,8 @@ std::string window_scenario(Ending ending, int& exit_code) {
               return bad == 0 && g && g->width == kScreenW;
             },
             20))
-      fail("the 16-colour page is not shown 1:1 between black bars: " + std::to_string(bad) + " pixels differ" +
-           keep_failed_shot(shot, "pattern"));
+      fail("the 16-colour page is not shown 1:1 between black bars: " + std::to_string(bad) +
+           " pixels differ" + keep_failed_shot(shot, "pattern"));
 
     // Keys as the game reads them.
     xtest::run(d, "xdotool key --delay 30 a Z 9 space comma Return Escape BackSpace Tab Up Down Left Right");
@@ -214,12 +217,21 @@ std::string window_scenario(Ending ending, int& exit_code) {
     // Alt+Enter switches to a window of the page's size and back, and never
     // reaches the game.
     xtest::run(d, "xdotool key alt+Return");
-    if (!eventually([&] { auto g = xc.geometry(window); return g && g->width == 640 && g->height == 480; }, 10))
+    if (!eventually(
+            [&] {
+              auto g = xc.geometry(window);
+              return g && g->width == 640 && g->height == 480;
+            },
+            10))
       fail("Alt+Enter did not leave full screen");
     std::this_thread::sleep_for(300ms);
     xtest::run(d, "xdotool key alt+Return");
-    if (!eventually([&] { auto g = xc.geometry(window); return g && g->width == kScreenW && g->height == kScreenH; },
-                    10))
+    if (!eventually(
+            [&] {
+              auto g = xc.geometry(window);
+              return g && g->width == kScreenW && g->height == kScreenH;
+            },
+            10))
       fail("Alt+Enter did not return to full screen");
     std::this_thread::sleep_for(300ms);
     if (received_count() != want.size()) fail("Alt+Enter reached the game");
@@ -243,7 +255,8 @@ std::string window_scenario(Ending ending, int& exit_code) {
   char* argv[] = {name, nullptr};
   exit_code = run_desktop(1, argv, game);
   driver.join();
-  if (ending == Ending::CloseTheWindow && !ended_by_close) fail("the game did not end when the window closed");
+  if (ending == Ending::CloseTheWindow && !ended_by_close)
+    fail("the game did not end when the window closed");
   return problems;
 }
 
@@ -267,7 +280,9 @@ TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndClosing) {
   run_scenario_apart(Ending::CloseTheWindow, 0);
 }
 
-TEST(DesktopWindow, GameThatEndsByItselfClosesTheWindowWithItsCode) { run_scenario_apart(Ending::GameReturns, 7); }
+TEST(DesktopWindow, GameThatEndsByItselfClosesTheWindowWithItsCode) {
+  run_scenario_apart(Ending::GameReturns, 7);
+}
 
 // ---- the real game program ----
 
@@ -284,8 +299,8 @@ std::vector<uint32_t> read_png_rgb(const fs::path& path) {
 // The headless runner's picture of the moment the game waits after `keys`.
 std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& dir) {
   const fs::path out = dir / ("headless-" + std::to_string(std::hash<std::string>{}(keys)) + ".png");
-  xtest::ChildProcess runner({std::string(FLEET_BINARY_DIR) + "/fleet-headless", "--clock", "0", "--keys", keys,
-                              "--screen", out.string()},
+  xtest::ChildProcess runner({std::string(FLEET_BINARY_DIR) + "/fleet-headless", "--clock", "0", "--keys",
+                              keys, "--screen", out.string()},
                              {}, FLEET_BINARY_DIR, (dir / "headless.log").string());
   const auto status = runner.wait_exit(60);
   if (!status || *status != 0) return {};
@@ -333,8 +348,10 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   ASSERT_TRUE(xc.ok());
 
   xtest::ChildProcess game({std::string(FLEET_BINARY_DIR) + "/last-fleet"},
-                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=null"}, FLEET_BINARY_DIR,
-                           (dir / "last-fleet.log").string());
+                           // The OpenGL driver keeps a few allocations to the end:
+                           // not the game's leaks to report.
+                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
+                           FLEET_BINARY_DIR, (dir / "last-fleet.log").string());
   ASSERT_TRUE(game.started());
   const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
   if (!window || !game.running()) GTEST_SKIP() << "the game program ends at once or shows no window yet";
@@ -361,26 +378,34 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   ASSERT_TRUE(shows(title_screen, 30, &bad)) << bad << " pixels differ from the headless title menu";
   // Enter would choose "Continue Old Game" here: Alt+Enter must not.
   xtest::run(d, "xdotool key alt+Return");
-  EXPECT_TRUE(eventually([&] { auto g = xc.geometry(window); return g && g->width == 640; }, 10));
+  EXPECT_TRUE(eventually(
+      [&] {
+        auto g = xc.geometry(window);
+        return g && g->width == 640;
+      },
+      10));
   xtest::run(d, "xdotool key alt+Return");
   EXPECT_TRUE(shows(title_screen, 10, &bad)) << "after Alt+Enter twice, " << bad << " pixels differ";
 
-  // On to the command menu: a new game, a captain's name, the intro cut short.
+  // On to the command menu: a new game, a captain's name, the intro cut short
+  // (the Esc ends the crawl after its first three-second wait).
   xtest::run(d, "xdotool key --delay 200 Down space");
   std::this_thread::sleep_for(1s);
   xtest::run(d, "xdotool type --delay 50 Kay");
   xtest::run(d, "xdotool key --delay 200 Return Escape");
+  std::this_thread::sleep_for(4s);
   // Settled on the command screen: the picture stops changing.
   xtest::Screenshot last;
-  int same = 0;
-  eventually(
+  auto settled_since = Clock::now();
+  const bool settled = eventually(
       [&] {
-        auto shot = xc.screenshot();
-        same = shot.rgb == last.rgb ? same + 1 : 0;
-        last = std::move(shot);
-        return same >= 10;
+        auto now_shot = xc.screenshot();
+        if (now_shot.rgb != last.rgb) settled_since = Clock::now();
+        last = std::move(now_shot);
+        return Clock::now() - settled_since >= 2s;
       },
       30);
+  EXPECT_TRUE(settled) << "the command screen keeps changing";
   ASSERT_TRUE(game.running());
 
   // Waiting for a key costs next to nothing.

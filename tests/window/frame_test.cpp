@@ -1,10 +1,11 @@
 // What the window shows: the frame made from a page, where it goes in the
 // window, and the error box drawn over it.
+#include "platform/window/frame.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/page.hpp"
 #include "platform/window/error_box.hpp"
-#include "platform/window/frame.hpp"
 
 namespace fleet {
 namespace {
@@ -12,7 +13,8 @@ namespace {
 TEST(DesktopFrame, SixteenColourPageGoesThroughItsPalette) {
   Page page = Page::sixteen_colour();
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) page.index[std::size_t(y * kScreenWidth + x)] = uint8_t((x / 40 + y) % 16);
+    for (int x = 0; x < kScreenWidth; ++x)
+      page.index[std::size_t(y * kScreenWidth + x)] = uint8_t((x / 40 + y) % 16);
   page.palette[5] = 0xFFA200;  // orange, as the game sets it
   std::vector<uint32_t> frame;
   page_to_frame(page, frame);
@@ -59,13 +61,14 @@ TEST(DesktopFrame, LetterboxKeepsTheAspectAndCentres) {
     Viewport want;
   };
   const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},      {800, 480, {80, 0, 640, 480}},     {1280, 720, {160, 0, 960, 720}},
-      {1920, 1080, {240, 0, 1440, 1080}}, {640, 960, {0, 240, 640, 480}},    {1024, 768, {0, 0, 1024, 768}},
-      {320, 480, {0, 120, 320, 240}},     {0, 0, {0, 0, 0, 0}},              {1, 1, {0, 0, 1, 1}},
+      {640, 480, {0, 0, 640, 480}},       {800, 480, {80, 0, 640, 480}},  {1280, 720, {160, 0, 960, 720}},
+      {1920, 1080, {240, 0, 1440, 1080}}, {640, 960, {0, 240, 640, 480}}, {1024, 768, {0, 0, 1024, 768}},
+      {320, 480, {0, 120, 320, 240}},     {0, 0, {0, 0, 0, 0}},           {1, 1, {0, 0, 1, 1}},
   };
   for (const auto& c : cases) {
     const Viewport v = letterbox(c.w, c.h);
-    EXPECT_EQ(v, c.want) << c.w << "x" << c.h << " gave " << v.x << "," << v.y << " " << v.width << "x" << v.height;
+    EXPECT_EQ(v, c.want) << c.w << "x" << c.h << " gave " << v.x << "," << v.y << " " << v.width << "x"
+                         << v.height;
   }
 }
 
@@ -95,7 +98,8 @@ TEST(DesktopErrorBox, DrawnCentredOnTheTextGridOverThePicture) {
   font.glyphs[' '] = {};  // a blank is empty, as in every real font
   const uint32_t picture = 0xFF336699u;
   std::vector<uint32_t> frame(std::size_t(kFrameWidth * kFrameHeight), picture);
-  draw_error_box(frame, font, "Unhandled Error #5", "Line: 1 (in main module)\nIllegal function call\nContinue?");
+  draw_error_box(frame, font, "Unhandled Error #5",
+                 "Line: 1 (in main module)\nIllegal function call\nContinue?");
 
   int left = kFrameWidth, right = -1, top = kFrameHeight, bottom = -1;
   for (int y = 0; y < kFrameHeight; ++y)

@@ -136,8 +136,8 @@ Xvfb::Xvfb(int width, int height) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // -displayfd: the server takes a free display number and tells it here.
   server_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-                               "+extension", "GLX"},
+      std::vector<std::string>{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+                               "-noreset", "+extension", "GLX"},
       std::vector<std::string>{}, "", "/dev/null", fds[1], 3);
   close(fds[1]);
   std::string number;
@@ -193,7 +193,8 @@ Screenshot XConnection::screenshot() {
   const Window root = DefaultRootWindow(display_);
   XWindowAttributes attr;
   XGetWindowAttributes(display_, root, &attr);
-  XImage* image = XGetImage(display_, root, 0, 0, unsigned(attr.width), unsigned(attr.height), AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display_, root, 0, 0, unsigned(attr.width), unsigned(attr.height), AllPlanes, ZPixmap);
   if (!image) return shot;
   shot.width = attr.width;
   shot.height = attr.height;
@@ -209,7 +210,8 @@ Screenshot XConnection::screenshot() {
     for (int x = 0; x < shot.width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
       shot.rgb[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)] =
-          channel(p, image->red_mask) << 16 | channel(p, image->green_mask) << 8 | channel(p, image->blue_mask);
+          channel(p, image->red_mask) << 16 | channel(p, image->green_mask) << 8 |
+          channel(p, image->blue_mask);
     }
   XDestroyImage(image);
   return shot;
@@ -241,8 +243,9 @@ void XConnection::close_window(unsigned long window) {
 }
 
 unsigned long find_window(const std::string& display, const std::string& title, double seconds) {
-  const std::string out = run(display, "timeout " + std::to_string(int(seconds + 0.5)) +
-                                           " xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null");
+  const std::string out =
+      run(display, "timeout " + std::to_string(int(seconds + 0.5)) +
+                       " xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null");
   return std::strtoul(out.c_str(), nullptr, 10);
 }
 
@@ -260,7 +263,8 @@ void save_png(const Screenshot& shot, const std::string& path) {
 int mismatches(const Screenshot& shot, int x0, int y0, const std::vector<uint32_t>& expected, int tolerance) {
   // Without a window manager a full-screen window may hang a pixel past the
   // screen's edge: only what is on the screen is compared.
-  if (expected.size() != 640u * 480u || x0 < -8 || y0 < -8 || x0 + 640 > shot.width + 8 || y0 + 480 > shot.height + 8)
+  if (expected.size() != 640u * 480u || x0 < -8 || y0 < -8 || x0 + 640 > shot.width + 8 ||
+      y0 + 480 > shot.height + 8)
     return 640 * 480;
   int bad = 0;
   for (int y = std::max(0, -y0); y < 480 && y0 + y < shot.height; ++y)

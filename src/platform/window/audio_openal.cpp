@@ -133,7 +133,8 @@ void OpenAlAudio::decode(Sound& s) {
   DecodedSound pcm = decode_ogg_vorbis(s.bytes, output_rate_);
   ALuint buffer = 0;
   // OpenAL sizes buffers in an int.
-  if (pcm.channels > 0 && !pcm.samples.empty() && pcm.samples.size() <= std::size_t(INT32_MAX) / sizeof(int16_t)) {
+  if (pcm.channels > 0 && !pcm.samples.empty() &&
+      pcm.samples.size() <= std::size_t(INT32_MAX) / sizeof(int16_t)) {
     alGenBuffers(1, &buffer);
     if (alIsBuffer(buffer)) {
       alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),

@@ -4,6 +4,8 @@
 // not hold up the first screen. Playing a sound waits for that sound alone.
 #pragma once
 
+#include <AL/alc.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -12,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <AL/alc.h>
 
 #include "platform/backend.hpp"
 

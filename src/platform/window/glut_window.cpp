@@ -112,7 +112,8 @@ void create_texture(Session& s) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  const std::vector<uint32_t> black(std::size_t(s.texture_width) * std::size_t(s.texture_height), 0xFF000000u);
+  const std::vector<uint32_t> black(std::size_t(s.texture_width) * std::size_t(s.texture_height),
+                                    0xFF000000u);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.texture_width, s.texture_height, 0, GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, black.data());
 }

@@ -9,10 +9,8 @@ std::optional<KeyCode> key_from_character(unsigned char c) {
     case 8:
     case 9:
     case 13:
-    case 27:
-      return KeyCode{c, 0};
-    default:
-      break;
+    case 27: return KeyCode{c, 0};
+    default: break;
   }
   if (c >= 32 && c <= 126) return KeyCode{c, 0};
   return std::nullopt;

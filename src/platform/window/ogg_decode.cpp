@@ -14,7 +14,9 @@ namespace fleet {
 namespace {
 
 // stb_vorbis takes an int length; larger inputs are not sound files.
-bool fits_int(std::span<const uint8_t> bytes) { return !bytes.empty() && bytes.size() <= std::size_t(INT_MAX); }
+bool fits_int(std::span<const uint8_t> bytes) {
+  return !bytes.empty() && bytes.size() <= std::size_t(INT_MAX);
+}
 
 }  // namespace
 
@@ -54,9 +56,11 @@ std::vector<int16_t> resample(std::span<const int16_t> samples, int channels, in
     std::size_t in_pos = 0;
     while (in_pos < frames && out_pos < out.size() / std::size_t(channels)) {
       spx_uint32_t in_len = spx_uint32_t(std::min<std::size_t>(frames - in_pos, 1u << 20));
-      spx_uint32_t out_len = spx_uint32_t(std::min<std::size_t>(out.size() / std::size_t(channels) - out_pos, 1u << 20));
-      speex_resampler_process_interleaved_int(st.get(), in ? in + in_pos * std::size_t(channels) : nullptr, &in_len,
-                                              out.data() + out_pos * std::size_t(channels), &out_len);
+      spx_uint32_t out_len =
+          spx_uint32_t(std::min<std::size_t>(out.size() / std::size_t(channels) - out_pos, 1u << 20));
+      speex_resampler_process_interleaved_int(st.get(), in ? in + in_pos * std::size_t(channels) : nullptr,
+                                              &in_len, out.data() + out_pos * std::size_t(channels),
+                                              &out_len);
       if (in_len == 0 && out_len == 0) break;
       in_pos += in_len;
       out_pos += out_len;
