@@ -204,6 +204,25 @@ TEST_F(OpenAlNullDevice, OpensManySoundsAtOnceAndPlaysOneBeforeTheRestAreDecoded
   audio_.stop(handles.back());
 }
 
+TEST(OpenAlReopen, TheSameFileOpenedAgainKeepsItsHandle) {
+  const auto mono = fixture("tone_mono_22050.ogg");
+  const auto stereo = fixture("tone_stereo_44100.ogg");
+  for (const char* device : {static_cast<const char*>(nullptr), "no such output device"}) {
+    ::testing::internal::CaptureStderr();
+    OpenAlAudio audio(device);
+    ::testing::internal::GetCapturedStderr();
+    const uint32_t a = audio.open("data\\a.ogg", mono);
+    const uint32_t b = audio.open("data\\b.ogg", stereo);
+    EXPECT_EQ(audio.open("data\\a.ogg", mono), a);  // a restart opens the bank again
+    EXPECT_EQ(audio.open("data\\b.ogg", stereo), b);
+    EXPECT_NE(audio.open("data\\c.ogg", mono), a);               // another name
+    const uint32_t changed = audio.open("data\\a.ogg", stereo);  // the file changed
+    EXPECT_NE(changed, a);
+    EXPECT_NE(changed, b);
+    EXPECT_EQ(audio.open("data\\a.ogg", {1, 2, 3}), 0u);
+  }
+}
+
 TEST(OpenAlLifetime, ClosingWhileSoundsAreStillDecodingIsSafe) {
   const auto bytes = fixture("tone_stereo_44100.ogg");
   for (int round = 0; round < 3; ++round) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
+#include <string_view>
 
 #include "platform/window/ogg_decode.hpp"
 
@@ -73,7 +75,13 @@ OpenAlAudio::~OpenAlAudio() {
 }
 
 uint32_t OpenAlAudio::open(const std::string& name, std::vector<uint8_t> bytes) {
+  const std::size_t hash = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (auto it = opened_.find(name);
+      it != opened_.end() && it->second.size == bytes.size() && it->second.hash == hash)
+    return it->second.handle;
   if (!is_ogg_vorbis(bytes)) return 0;
+  const std::size_t size = bytes.size();
   auto sound = std::make_unique<Sound>();
   sound->name = name;
   Sound* s = sound.get();
@@ -93,7 +101,9 @@ uint32_t OpenAlAudio::open(const std::string& name, std::vector<uint8_t> bytes) 
     }
     work_.notify_one();
   }
-  return uint32_t(sounds_.size());
+  const auto handle = uint32_t(sounds_.size());
+  opened_[name] = {size, hash, handle};
+  return handle;
 }
 
 OpenAlAudio::Sound* OpenAlAudio::find(uint32_t handle) {

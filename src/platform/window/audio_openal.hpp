@@ -2,6 +2,7 @@
 // and hands out a handle; the decoding (stb_vorbis) and resampling (speexdsp)
 // run on a small pool of workers, so the forty sounds opened at start-up do
 // not hold up the first screen. Playing a sound waits for that sound alone.
+// Opening the same file (same name, same bytes) again gives its handle again.
 #pragma once
 
 #include <AL/alc.h>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +66,14 @@ class OpenAlAudio : public AudioDevice {
   int output_rate_ = 0;
 
   std::vector<std::unique_ptr<Sound>> sounds_;  // handle - 1; touched by the game thread only
+  // A restart opens the same forty files again: they keep their handles
+  // rather than being decoded and held a second time.
+  struct Opened {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    uint32_t handle = 0;
+  };
+  std::map<std::string, Opened> opened_;
 
   std::mutex mutex_;  // guards the queue, every Sound::state and stopping_
   std::condition_variable work_;
