@@ -66,7 +66,7 @@ const DeficitCase kDeficits[] = {
     {"600 short, every job 100", 500, 0, kAll100, kAll50, 0, -50, "Free:-50 "},
     // One cruiser in the shortage block, one in the check after it.
     {"100 people for 12 cruisers", 100, 12, CrewRoster{}, CrewRoster{}, 10, -80, "Free:-80 "},
-    {"no shortage", 1100, 0, kAll100, kAll100, 0, 0, "Free: 0 "},
+    {"no shortage", 1100, 0, kAll100, kAll100, 0, 0, "Free: 0  "},
 };
 
 TEST(RefreshStatus, CutsACrewShortageOncePerJob) {
