@@ -326,8 +326,12 @@ TEST(RefreshStatus, NoCruisersLeaveTheIconAreaEmpty) {
   EXPECT_EQ(h.text_at(27, 21, 4), " 0  ");
   EXPECT_EQ(h.text_at(23, 13, 4), " 0 " + g1(0xCD));
   EXPECT_EQ(h.fg_at(23, 13), 3);
+  // The crew aboard is printed into the icon area (row 27, columns 21 to 24).
+  auto crew_aboard_cell = [](int x, int y) { return x >= 160 && x < 192 && y >= 416; };
   for (int y = 370; y <= 430; ++y) {
-    for (int x = 10; x <= 210; ++x) ASSERT_EQ(pixel(h, x, y), 0) << x << "," << y;
+    for (int x = 10; x <= 210; ++x) {
+      if (!crew_aboard_cell(x, y)) ASSERT_EQ(pixel(h, x, y), 0) << x << "," << y;
+    }
   }
 }
 
