@@ -35,7 +35,8 @@ float navigator_gauge_y(const Game& g) {
   const CrewRoster& c = g.crew;
   const FleetStats& s = g.stats;
   float y = static_cast<float>(
-      (double(c.job_navigation) + double(s.science) * 6.0 + double(s.skills) * 3.0 + double(s.morale)) / 5.35 +
+      (double(c.job_navigation) + double(s.science) * 6.0 + double(s.skills) * 3.0 + double(s.morale)) /
+          5.35 +
       90.0);
   if (y > 275) y = 275;
   // Without navigators the bar stands at full height, whatever the cap said.

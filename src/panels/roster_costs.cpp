@@ -22,8 +22,8 @@ void print_cell(Game& g, int row, int column, std::initializer_list<std::string_
 
 struct JobLine {
   int row;
-  const char* label;          // 12 characters
-  float CrewRoster::*count;   // nullptr: a header line without a count
+  const char* label;         // 12 characters
+  float CrewRoster::*count;  // nullptr: a header line without a count
 };
 
 constexpr std::array<JobLine, 12> kJobLines{{
@@ -78,9 +78,11 @@ void draw_job_lines(Game& g) {
 void draw_recycling(Game& g) {
   const CrewRoster& c = g.crew;
   const FleetStats& s = g.stats;
-  g.usage_factor = static_cast<float>((100.0 - (double(c.job_recycling) * 0.5 + double(s.science) * 3.0) * 0.1) * 0.01);
+  g.usage_factor =
+      static_cast<float>((100.0 - (double(c.job_recycling) * 0.5 + double(s.science) * 3.0) * 0.1) * 0.01);
   g.ui.est_recycling_on = on_when_crewed(c.job_recycling);
-  const double saved = (double(c.job_recycling) * 0.5 + double(s.science) * 3.0) * 0.1 * g.ui.est_recycling_on;
+  const double saved =
+      (double(c.job_recycling) * 0.5 + double(s.science) * 3.0) * 0.1 * g.ui.est_recycling_on;
   print_cell(g, 4, 74, {single_item(truncate_value(saved)), "% "});
 }
 
@@ -104,7 +106,8 @@ void draw_hydroponics(Game& g) {
 
   if (g.crew.job_hydroponics > 0) ui.est_hydro_on = 1;
   p.set_text_colour(10);
-  print_cell(g, 6, 72, {integer_item(p.to_integer_checked(science * 0.05 * ui.est_hydro_on + hydro * 0.005))});
+  print_cell(g, 6, 72,
+             {integer_item(p.to_integer_checked(science * 0.05 * ui.est_hydro_on + hydro * 0.005))});
   print_cell(g, 6, 70, {p.char_string(glyph::kFood) + ": "});
 }
 
@@ -146,8 +149,8 @@ void draw_repair_gain(Game& g) {
   auto& p = g.p;
   g.ui.est_repair_on = on_when_crewed(g.crew.job_fleet_repair);
   p.set_text_colour(14);
-  const double gain = (double(g.crew.job_fleet_repair) + double(g.stats.skills) + double(g.stats.morale)) / 50.0 *
-                      g.ui.est_repair_on;
+  const double gain = (double(g.crew.job_fleet_repair) + double(g.stats.skills) + double(g.stats.morale)) /
+                      50.0 * g.ui.est_repair_on;
   print_cell(g, 8, 72, {single_item(truncate_value(gain))});
   print_cell(g, 8, 70, {p.char_string(glyph::kCondition) + ": "});
 }
@@ -161,16 +164,17 @@ void draw_medicine_gains(Game& g) {
   print_cell(g, 12, 71, {single_item(truncate_value(health)), "  "});
   print_cell(g, 12, 69, {p.char_string(glyph::kBiohealth) + ": "});
   p.set_text_colour(12);
-  print_cell(g, 12, 75, {p.char_string(glyph::kMorale), ":", integer_item(p.to_integer_checked(medicine / 500.0))});
+  print_cell(g, 12, 75,
+             {p.char_string(glyph::kMorale), ":", integer_item(p.to_integer_checked(medicine / 500.0))});
 }
 
 void draw_training(Game& g) {
   auto& p = g.p;
   g.ui.est_training_on = on_when_crewed(g.crew.job_training);
   p.set_text_colour(13);
-  const int gain =
-      p.to_integer_checked(double(g.crew.job_training) / 200.0) +
-      p.to_integer_checked((double(g.stats.morale) + double(g.stats.biohealth)) / 90.0 * g.ui.est_training_on);
+  const int gain = p.to_integer_checked(double(g.crew.job_training) / 200.0) +
+                   p.to_integer_checked((double(g.stats.morale) + double(g.stats.biohealth)) / 90.0 *
+                                        g.ui.est_training_on);
   print_cell(g, 14, 62, {p.char_string(glyph::kSkills), ":", integer_item(gain)});
   // A food cost without a figure: the glyph lands between "-" and ")".
   p.set_text_colour(15);
@@ -197,7 +201,8 @@ void draw_entertainer_navigation_research(Game& g) {
   p.set_text_colour(3);
   const double research = double(c.job_research) / (401.0 - double(s.morale) - double(s.skills) -
                                                     double(s.science) - double(c.job_training) * 0.05);
-  const int science_gain = p.to_integer_checked(research) + p.to_integer_checked(double(c.job_medicine) / 500.0);
+  const int science_gain =
+      p.to_integer_checked(research) + p.to_integer_checked(double(c.job_medicine) / 500.0);
   print_cell(g, 22, 70, {p.char_string(glyph::kScience), ":", integer_item(science_gain)});
 
   p.set_text_colour(12);

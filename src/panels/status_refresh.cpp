@@ -67,7 +67,7 @@ enum class Sense { AtOrBelow, Below, AtOrAbove, Above };
 struct Clamp {
   FloatField value;
   Sense sense;
-  float limit;                            // also the value it is set back to
+  float limit;                             // also the value it is set back to
   std::array<FloatField, 4> stopped_jobs;  // set to 0 along with it
 };
 
@@ -192,8 +192,8 @@ void draw_stats_panel(Game& g) {
     const float v = g.stats.*bar.value;
     p.set_text_colour(bar.text_colour);
     p.set_text_cursor(bar.row, 3);
-    p.print_items({p.char_string(bar.glyph), bar.label,
-                   format_single(static_cast<float>(truncate_value(v))) + " "});
+    p.print_items(
+        {p.char_string(bar.glyph), bar.label, format_single(static_cast<float>(truncate_value(v))) + " "});
     p.draw_line(15, bar.bar_y, 15.0 + double(v), bar.bar_y + 5, bar.bar_colour, LineKind::FilledBox);
   }
 }
@@ -236,11 +236,11 @@ void clear_icon_area(Game& g) { g.p.draw_line(10, 370, 210, 430, 0, LineKind::Fi
 
 void recount_free_crew(Game& g) {
   const CrewRoster& c = g.crew;
-  const double free = double(g.counts.population) - 18.0 * double(g.counts.cruisers) - double(c.job_hydroponics) -
-                      double(c.job_recycling) - double(c.job_fleet_repair) - double(c.job_cruiser_build) -
-                      double(c.job_medicine) - double(c.job_training) - double(c.job_policing) -
-                      double(c.job_entertainer) - double(c.job_navigation) - double(c.job_spies) -
-                      double(c.job_research);
+  const double free = double(g.counts.population) - 18.0 * double(g.counts.cruisers) -
+                      double(c.job_hydroponics) - double(c.job_recycling) - double(c.job_fleet_repair) -
+                      double(c.job_cruiser_build) - double(c.job_medicine) - double(c.job_training) -
+                      double(c.job_policing) - double(c.job_entertainer) - double(c.job_navigation) -
+                      double(c.job_spies) - double(c.job_research);
   g.counts.free_crew = store16(static_cast<float>(free));
 }
 

@@ -158,12 +158,8 @@ struct EndCase {
 TEST(IdleEndOfPass, GameOverBeforeWin) {
   const EndCase cases[] = {
       {0, 100, Scene::GameOver},  // no one left to arrive
-      {0, 5, Scene::GameOver},
-      {-7, 5, Scene::GameOver},
-      {1, 99, std::nullopt},
-      {1, 100, Scene::Win},
-      {6050, 103, Scene::Win},
-      {6050, 1, std::nullopt},
+      {0, 5, Scene::GameOver},   {-7, 5, Scene::GameOver}, {1, 99, std::nullopt},
+      {1, 100, Scene::Win},      {6050, 103, Scene::Win},  {6050, 1, std::nullopt},
   };
   for (const EndCase& c : cases) {
     HeadlessGame h;

@@ -43,13 +43,10 @@ struct MarkerCase {
 
 TEST(ReportMarkers, SignAndRoundedSize) {
   const MarkerCase cases[] = {
-      {0, 49.0f, 47.5f, "-2 "},   // 1.5 rounds to 2
-      {0, 50.5f, 47.5f, "-3 "},
-      {1, 10, 13, "+3 "},
-      {2, 44, 44, " 0 "},
-      {3, 10, 10.4f, "+0 "},      // a change that rounds to 0 keeps its sign
-      {5, 35, 34.6f, "-0 "},
-      {9, 5, 17.5f, "+12 "},      // 12.5 rounds to even
+      {0, 49.0f, 47.5f, "-2 "},  // 1.5 rounds to 2
+      {0, 50.5f, 47.5f, "-3 "}, {1, 10, 13, "+3 "},
+      {2, 44, 44, " 0 "},       {3, 10, 10.4f, "+0 "},  // a change that rounds to 0 keeps its sign
+      {5, 35, 34.6f, "-0 "},    {9, 5, 17.5f, "+12 "},  // 12.5 rounds to even
       {8, 78, 0, "-78 "},
   };
   for (const MarkerCase& c : cases) {

@@ -21,11 +21,8 @@ struct IconCase {
 
 TEST(CruiserIcons, TwentyToARowFromTheTopLeft) {
   const IconCase cases[] = {
-      {0, 15, 380},
-      {1, 25, 380},
-      {20, 15, 390},  // the pen wraps after the 20th
-      {21, 25, 390},
-      {90, 115, 420},
+      {0, 15, 380},  {1, 25, 380},   {20, 15, 390},  // the pen wraps after the 20th
+      {21, 25, 390}, {90, 115, 420},
   };
   for (const IconCase& c : cases) {
     HeadlessGame h;

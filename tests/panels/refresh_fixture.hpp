@@ -1,8 +1,8 @@
 // A game with the values a new game starts with, on the headless backend.
 #pragma once
 
-#include "panels/panels.hpp"
 #include "../test_support.hpp"
+#include "panels/panels.hpp"
 
 namespace fleet::testing {
 
@@ -35,6 +35,8 @@ inline void set_all_jobs(Game& g, float count) {
   g.crew = CrewRoster{count, count, count, count, count, count, count, count, count, count, count};
 }
 
-inline int pixel(const HeadlessGame& h, int x, int y) { return h.platform.page().index[y * kScreenWidth + x]; }
+inline int pixel(const HeadlessGame& h, int x, int y) {
+  return h.platform.page().index[y * kScreenWidth + x];
+}
 
 }  // namespace fleet::testing

@@ -55,9 +55,17 @@ const CrewRoster kAll50{50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50};
 const DeficitCase kDeficits[] = {
     // Cruiser building, research and recycling each give 50; the rest keep theirs.
     {"120 short, every job 100", 980, 0, kAll100,
-     CrewRoster{.job_hydroponics = 100, .job_recycling = 50, .job_fleet_repair = 100, .job_cruiser_build = 50,
-                .job_medicine = 100, .job_training = 100, .job_policing = 100, .job_entertainer = 100,
-                .job_navigation = 100, .job_spies = 100, .job_research = 50},
+     CrewRoster{.job_hydroponics = 100,
+                .job_recycling = 50,
+                .job_fleet_repair = 100,
+                .job_cruiser_build = 50,
+                .job_medicine = 100,
+                .job_training = 100,
+                .job_policing = 100,
+                .job_entertainer = 100,
+                .job_navigation = 100,
+                .job_spies = 100,
+                .job_research = 50},
      0, 30, "Free: 30 "},
     // A job smaller than its cut gives only what it has.
     {"50 short, 30 building", 80, 0, CrewRoster{.job_cruiser_build = 30, .job_research = 100},

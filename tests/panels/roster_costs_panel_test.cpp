@@ -57,10 +57,10 @@ TEST(RosterCostsPanel, NewGameFigures) {
   const struct {
     int row, column, colour;
   } colours[] = {
-      {2, 62, 15}, {3, 62, 15}, {4, 62, 4},   {4, 75, 15},  {5, 62, 15},  {6, 62, 9},   {6, 70, 10},
-      {8, 62, 7},  {8, 70, 14}, {10, 62, 7},  {10, 71, 7},  {12, 62, 7},  {12, 69, 4},  {12, 75, 12},
+      {2, 62, 15},  {3, 62, 15},  {4, 62, 4},   {4, 75, 15}, {5, 62, 15},  {6, 62, 9},   {6, 70, 10},
+      {8, 62, 7},   {8, 70, 14},  {10, 62, 7},  {10, 71, 7}, {12, 62, 7},  {12, 69, 4},  {12, 75, 12},
       {14, 62, 13}, {14, 68, 15}, {14, 70, 10}, {16, 62, 6}, {18, 62, 12}, {18, 70, 13}, {18, 74, 3},
-      {20, 62, 14}, {22, 62, 7}, {22, 70, 3}, {24, 62, 8},  {27, 22, 15},
+      {20, 62, 14}, {22, 62, 7},  {22, 70, 3},  {24, 62, 8}, {27, 22, 15},
   };
   for (const auto& c : colours) EXPECT_EQ(h.fg_at(c.row, c.column), c.colour) << c.row << "," << c.column;
 
@@ -103,14 +103,13 @@ struct EstimateCase {
 TEST(RosterCostsPanel, Estimates) {
   const std::vector<EstimateCase> cases = {
       // Water term 1.5515, food 0.25 + 1.5.
-      {"hydroponics 300", [](Game& g) { g.crew.job_hydroponics = 300; },
+      {"hydroponics 300",
+       [](Game& g) { g.crew.job_hydroponics = 300; },
        {{6, 62, g1(0x08) + ": -2 "}, {6, 70, g1(0x15) + ": 2 "}}},
       // Science makes the water term negative: a token cost of 1, and the
       // food gain still counts science (3 + 0.5).
       {"hydroponics 100, science 60",
-       [](Game& g) {
-         g.stats.science = 60;
-       },
+       [](Game& g) { g.stats.science = 60; },
        {{6, 62, g1(0x08) + ": -1 "}, {6, 70, g1(0x15) + ": 4 "}}},
       // Usage factor 0.37: water term 2.146; food 3 + 3.5 rounds to even.
       {"hydroponics 700, science 60",
@@ -119,12 +118,15 @@ TEST(RosterCostsPanel, Estimates) {
          g.crew.job_hydroponics = 700;
        },
        {{6, 62, g1(0x08) + ": -2 "}, {6, 70, g1(0x15) + ": 6 "}}},
-      {"no hydroponics", [](Game& g) { g.crew.job_hydroponics = 0; },
+      {"no hydroponics",
+       [](Game& g) { g.crew.job_hydroponics = 0; },
        {{6, 62, g1(0x08) + ": -0 "}, {6, 70, g1(0x15) + ": 0 "}}},
       // The minerals term rounds to -2 and drops out; the 2 of a working crew stays.
-      {"cruiser building with skills 100", [](Game& g) { g.stats.skills = 100; },
+      {"cruiser building with skills 100",
+       [](Game& g) { g.stats.skills = 100; },
        {{10, 62, g1(0x05) + ": -2 "}, {10, 70, " 51  %"}}},
-      {"no cruiser building", [](Game& g) { g.crew.job_cruiser_build = 0; },
+      {"no cruiser building",
+       [](Game& g) { g.crew.job_cruiser_build = 0; },
        {{10, 62, g1(0x05) + ": -0 "}, {10, 70, " 0   %"}}},
       {"no recycling", [](Game& g) { g.crew.job_recycling = 0; }, {{4, 74, " 0 % "}}},
       {"gate 19", [](Game& g) { g.voyage.gate = 19; }, {{16, 62, "Calc% 99 "}}},
