@@ -30,11 +30,6 @@ inline void set_new_game_values(Game& g) {
   g.ui.ui_colour = 3;
 }
 
-// Every job at the same count.
-inline void set_all_jobs(Game& g, float count) {
-  g.crew = CrewRoster{count, count, count, count, count, count, count, count, count, count, count};
-}
-
 inline int pixel(const HeadlessGame& h, int x, int y) {
   return h.platform.page().index[y * kScreenWidth + x];
 }
