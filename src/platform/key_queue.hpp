@@ -59,6 +59,7 @@ class KeyQueue {
   int head_ = 0;
   int tail_ = 0;
   uint64_t arrivals_ = 0;
+  uint64_t wakes_ = 0;
 };
 
 }  // namespace fleet

@@ -38,6 +38,10 @@ constexpr int kBadFileNameOrNumber = 52;
 constexpr int kFileNotFound = 53;
 constexpr int kInputPastEnd = 62;
 constexpr int kPathNotFound = 76;
+// Writing a file can fail where the game expects nothing to: a folder that
+// refuses new files, or a full disk. Both are reported rather than lost.
+constexpr int kDeviceIoError = 57;
+constexpr int kPathFileAccessError = 75;
 }  // namespace error
 
 const char* error_message(int code);
@@ -150,6 +154,12 @@ class Platform {
   void put_glyph(uint8_t code);
   void touch() { ++shown_->version; }
   void ask_for_key();
+  void draw_cell(int row, int column, uint8_t glyph);
+  void scroll_print_area();
+  std::string edit_line(bool integer_variable);
+  OpenFile* file_in_use(int number, FileMode mode);
+  void report_file_failure(OpenFile& file, int code, std::string detail);
+  bool commit(OpenFile& file);
 
   Backend& backend_;
   std::filesystem::path data_dir_;
@@ -164,6 +174,7 @@ class Platform {
   std::vector<ErrorRecord> errors_;
   uint64_t presented_version_ = ~uint64_t{0};
   const Page* presented_page_ = nullptr;
+  uint64_t scrolls_ = 0;  // lets an input line find its echo after the print area scrolled
 };
 
 }  // namespace fleet

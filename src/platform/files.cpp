@@ -1,0 +1,252 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/open_file.hpp"
+#include "platform/platform.hpp"
+
+namespace fleet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Walks the fields of a file held in memory: a field ends at a comma or a
+// line end (CR, LF or CR LF).
+struct FieldReader {
+  const std::string& data;
+  size_t& at;
+
+  bool done() const { return at >= data.size(); }
+  char peek() const { return data[at]; }
+
+  void skip_blanks() {
+    while (!done() && is_blank(peek())) ++at;
+  }
+
+  // Skips whatever is left of the field, then its separator.
+  void finish_field() {
+    while (!done() && !ends_field(peek())) ++at;
+    if (done()) return;
+    if (peek() == '\r' && at + 1 < data.size() && data[at + 1] == '\n') ++at;
+    ++at;
+  }
+
+  std::string text_field() {
+    std::string text;
+    if (peek() == '"') {
+      const size_t closing = data.find('"', at + 1);
+      const size_t end = closing == std::string::npos ? data.size() : closing;
+      text = data.substr(at + 1, end - at - 1);
+      at = closing == std::string::npos ? end : end + 1;
+    } else {
+      while (!done() && !ends_field(peek())) text += data[at++];
+      while (!text.empty() && is_blank(text.back())) text.pop_back();
+    }
+    finish_field();
+    return text;
+  }
+
+  double number_field() {
+    // Rebuilt in a normal form so the conversion is one correctly rounded strtod.
+    std::string sign, whole, fraction, exponent_sign, exponent;
+    if (!done() && (peek() == '+' || peek() == '-')) sign = data[at++] == '-' ? "-" : "";
+    while (!done() && is_digit(peek())) whole += data[at++];
+    if (!done() && peek() == '.') {
+      ++at;
+      while (!done() && is_digit(peek())) fraction += data[at++];
+    }
+    const bool has_digits = !whole.empty() || !fraction.empty();
+    if (has_digits && !done() && (peek() == 'E' || peek() == 'e' || peek() == 'D' || peek() == 'd')) {
+      ++at;
+      if (!done() && (peek() == '+' || peek() == '-')) exponent_sign = data[at++];
+      while (!done() && is_digit(peek())) exponent += data[at++];
+    }
+    finish_field();
+    if (!has_digits) return 0.0;
+    const std::string normal = sign + (whole.empty() ? "0" : whole) + "." +
+                               (fraction.empty() ? "0" : fraction) + "e" + exponent_sign +
+                               (exponent.empty() ? "0" : exponent);
+    return std::strtod(normal.c_str(), nullptr);
+  }
+};
+
+}  // namespace
+
+std::optional<fs::path> Platform::map_data_name(std::string_view name) const {
+  // The game names every file "data\NAME"; either slash separates. Only plain
+  // components are taken, so no name can reach outside the data folder.
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+      parts.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (parts.size() < 2 || parts[0] != "data") return std::nullopt;
+  fs::path path = data_dir_;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos)
+      return std::nullopt;
+    path /= std::string(part);
+  }
+  return path;
+}
+
+void Platform::open_file(std::string_view name, int number, FileMode mode) {
+  if (auto open = files_.find(number); open != files_.end()) {
+    // Reusing a number closes what it named first.
+    auto previous = std::move(open->second);
+    files_.erase(open);
+    if (previous->mode == FileMode::Write && !previous->failed) commit(*previous);
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->name = std::string(name);
+  file->mode = mode;
+  OpenFile& opened = *file;
+  files_[number] = std::move(file);
+
+  const std::optional<fs::path> path = map_data_name(name);
+  if (!path) return report_file_failure(opened, error::kBadFileNameOrNumber, opened.name);
+  std::error_code ec;
+  if (!fs::is_directory(path->parent_path(), ec))
+    return report_file_failure(opened, error::kPathNotFound, opened.name);
+
+  if (mode == FileMode::Read) {
+    if (!fs::exists(*path, ec)) return report_file_failure(opened, error::kFileNotFound, opened.name);
+    std::ifstream in(*path, std::ios::binary);
+    if (!in || fs::is_directory(*path, ec))
+      return report_file_failure(opened, error::kPathFileAccessError, opened.name);
+    opened.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
+    return;
+  }
+
+  opened.target = *path;
+  // Hidden, unique, and ending in .tmp so a copy left by a crash is easy to spot and ignore.
+  std::string pattern = (path->parent_path() / ("." + path->filename().string() + ".XXXXXX.tmp")).string();
+  const int fd = mkstemps(pattern.data(), 4);
+  if (fd < 0) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
+  opened.temporary = pattern;
+  opened.out = fdopen(fd, "wb");
+  if (!opened.out) {
+    ::close(fd);
+    fs::remove(opened.temporary, ec);
+    return report_file_failure(opened, error::kPathFileAccessError, opened.name);
+  }
+}
+
+void Platform::report_file_failure(OpenFile& file, int code, std::string detail) {
+  file.failed = true;
+  if (file.out) {
+    std::fclose(file.out);
+    file.out = nullptr;
+    std::error_code ignored;
+    fs::remove(file.temporary, ignored);
+  }
+  fail(code, std::move(detail));
+}
+
+// Flushes the temporary copy to the disk and renames it over the target; on
+// any failure the target keeps its previous contents.
+bool Platform::commit(OpenFile& file) {
+  std::FILE* out = file.out;
+  file.out = nullptr;
+  bool ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+  ok = std::fclose(out) == 0 && ok;
+  std::error_code ec;
+  if (ok) {
+    fs::rename(file.temporary, file.target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(file.temporary, ec);
+    return false;
+  }
+  // The rename itself is only durable once the folder is synced.
+  const int folder = ::open(file.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+void Platform::close_files() {
+  while (!files_.empty()) {
+    auto node = files_.extract(files_.begin());
+    OpenFile& file = *node.mapped();
+    if (file.mode == FileMode::Write && !file.failed && !commit(file)) {
+      file.failed = true;
+      fail(error::kDeviceIoError, file.name);
+    }
+  }
+}
+
+// The file behind `number` when it may be used in `mode`; nullptr after
+// reporting a number that names no open file, or silently when that file's
+// failure was reported already.
+Platform::OpenFile* Platform::file_in_use(int number, FileMode mode) {
+  auto it = files_.find(number);
+  if (it == files_.end() || it->second->mode != mode) {
+    fail(error::kBadFileNameOrNumber, "#" + std::to_string(number));
+    return nullptr;
+  }
+  return it->second->failed ? nullptr : it->second.get();
+}
+
+void Platform::write_file_text(int number, std::string_view text, bool crlf) {
+  OpenFile* file = file_in_use(number, FileMode::Write);
+  if (!file) return;
+  bool ok = std::fwrite(text.data(), 1, text.size(), file->out) == text.size();
+  if (ok && crlf) ok = std::fwrite("\r\n", 1, 2, file->out) == 2;
+  if (!ok) report_file_failure(*file, error::kDeviceIoError, file->name);
+}
+
+std::string Platform::read_file_text_field(int number) {
+  OpenFile* file = file_in_use(number, FileMode::Read);
+  if (!file) return {};
+  FieldReader reader{file->data, file->position};
+  reader.skip_blanks();
+  if (reader.done()) {
+    report_file_failure(*file, error::kInputPastEnd,
+                        file->name + " (after " + std::to_string(file->fields_read) + " fields)");
+    return {};
+  }
+  ++file->fields_read;
+  return reader.text_field();
+}
+
+double Platform::read_file_number_field(int number) {
+  OpenFile* file = file_in_use(number, FileMode::Read);
+  if (!file) return 0.0;
+  FieldReader reader{file->data, file->position};
+  reader.skip_blanks();
+  if (reader.done()) {
+    report_file_failure(*file, error::kInputPastEnd,
+                        file->name + " (after " + std::to_string(file->fields_read) + " fields)");
+    return 0.0;
+  }
+  ++file->fields_read;
+  return reader.number_field();
+}
+
+int16_t Platform::read_file_integer_field(int number) {
+  const double value = read_file_number_field(number);
+  if (!fits_integer16(value)) {
+    fail(error::kOverflow, std::to_string(value));
+    return 0;
+  }
+  return store16(value);
+}
+
+}  // namespace fleet

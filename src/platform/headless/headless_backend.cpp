@@ -1,0 +1,159 @@
+#include "platform/headless/headless_backend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace fleet {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  const std::string& key;
+};
+
+const NamedKey kNamedKeys[] = {
+    {"up", kKeyUp},       {"down", kKeyDown},           {"left", kKeyLeft},
+    {"right", kKeyRight}, {"enter", kKeyEnter},         {"space", kKeySpace},
+    {"esc", kKeyEsc},     {"backspace", kKeyBackspace}, {"tab", kKeyTab},
+};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+ScriptToken parse_word(std::string_view word) {
+  for (const NamedKey& named : kNamedKeys)
+    if (word == named.name) return ScriptToken{ScriptToken::Kind::Key, named.key, 0.0};
+  if (word == "box:yes") return ScriptToken{ScriptToken::Kind::BoxYes, {}, 0.0};
+  if (word == "box:no") return ScriptToken{ScriptToken::Kind::BoxNo, {}, 0.0};
+  constexpr std::string_view kWait = "wait:";
+  if (word.substr(0, kWait.size()) == kWait && word.size() > kWait.size()) {
+    const std::string number(word.substr(kWait.size()));
+    char* end = nullptr;
+    const double seconds = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() + number.size() && std::isfinite(seconds) && seconds >= 0)
+      return ScriptToken{ScriptToken::Kind::Wait, {}, seconds};
+  }
+  throw std::invalid_argument("bad key script token: " + std::string(word));
+}
+
+}  // namespace
+
+std::vector<ScriptToken> parse_key_script(std::string_view text) {
+  std::vector<ScriptToken> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (is_space(text[i])) {
+      ++i;
+      continue;
+    }
+    if (text[i] == '"') {
+      const size_t closing = text.find('"', i + 1);
+      if (closing == std::string_view::npos)
+        throw std::invalid_argument("bad key script token: unclosed " + std::string(text.substr(i)));
+      for (size_t c = i + 1; c < closing; ++c)
+        tokens.push_back(ScriptToken{ScriptToken::Kind::Key, std::string(1, text[c]), 0.0});
+      i = closing + 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && !is_space(text[end])) ++end;
+    tokens.push_back(parse_word(text.substr(i, end - i)));
+    i = end;
+  }
+  return tokens;
+}
+
+// ---- sounds ----
+
+uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes) {
+  // Only the headers are parsed: enough to refuse what is not Ogg Vorbis.
+  int error = 0;
+  stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+  if (!vorbis) return 0;
+  stb_vorbis_close(vorbis);
+  names_.push_back(name);
+  log_.push_back({"open", name, 0.0f});
+  return static_cast<uint32_t>(names_.size());
+}
+
+void HeadlessAudio::play(uint32_t handle) { log_.push_back({"play", name_of(handle), 0.0f}); }
+void HeadlessAudio::loop(uint32_t handle) { log_.push_back({"loop", name_of(handle), 0.0f}); }
+void HeadlessAudio::stop(uint32_t handle) { log_.push_back({"stop", name_of(handle), 0.0f}); }
+void HeadlessAudio::set_volume(uint32_t handle, float gain) {
+  log_.push_back({"volume", name_of(handle), gain});
+}
+
+std::string HeadlessAudio::name_of(uint32_t handle) const {
+  if (handle == 0 || handle > names_.size()) return "#" + std::to_string(handle);
+  return names_[handle - 1];
+}
+
+// ---- the backend ----
+
+HeadlessBackend::HeadlessBackend(double clock_seconds) : clock_(clock_seconds) {}
+
+void HeadlessBackend::set_script(std::vector<ScriptToken> tokens) {
+  script_.assign(tokens.begin(), tokens.end());
+  idle_asks_ = 0;
+}
+
+void HeadlessBackend::append_script(std::vector<ScriptToken> tokens) {
+  script_.insert(script_.end(), tokens.begin(), tokens.end());
+  idle_asks_ = 0;
+}
+
+namespace {
+bool is_key_or_wait(const ScriptToken& token) {
+  return token.kind == ScriptToken::Kind::Key || token.kind == ScriptToken::Kind::Wait;
+}
+}  // namespace
+
+bool HeadlessBackend::script_used_up() const {
+  return std::none_of(script_.begin(), script_.end(), is_key_or_wait);
+}
+
+double HeadlessBackend::seconds_since_midnight() { return clock_; }
+
+void HeadlessBackend::present(const Page&) {}
+
+// One script step per ask that finds the queue empty, so a run does not
+// depend on how fast the game polls.
+void HeadlessBackend::key_wanted(KeyQueue& keys) {
+  if (!keys.empty()) return;
+  const auto next = std::find_if(script_.begin(), script_.end(), is_key_or_wait);
+  if (next == script_.end()) {
+    ++idle_asks_;
+    if (stop_after_idle_asks_ >= 0 && idle_asks_ >= stop_after_idle_asks_) throw ScriptFinished{};
+    return;
+  }
+  const ScriptToken token = *next;
+  script_.erase(next);
+  if (token.kind == ScriptToken::Kind::Wait)
+    clock_ += token.seconds;
+  else
+    keys.push(KeyCode::from_text(token.key));
+}
+
+void HeadlessBackend::idle(KeyQueue&) { ++idles_; }
+
+void HeadlessBackend::wait(double seconds, KeyQueue&) { clock_ += seconds; }
+
+bool HeadlessBackend::ask_continue(int code, const std::string& title, const std::string& text) {
+  bool answer = true;
+  const auto box = std::find_if(script_.begin(), script_.end(), [](const ScriptToken& token) {
+    return token.kind == ScriptToken::Kind::BoxYes || token.kind == ScriptToken::Kind::BoxNo;
+  });
+  if (box != script_.end()) {
+    answer = box->kind == ScriptToken::Kind::BoxYes;
+    script_.erase(box);
+  }
+  boxes_.push_back({code, title, text, answer});
+  return answer;
+}
+
+}  // namespace fleet

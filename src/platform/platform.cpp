@@ -1,0 +1,148 @@
+#include "platform/platform.hpp"
+
+#include <cstdio>
+
+#include "platform/open_file.hpp"
+
+namespace fleet {
+
+namespace {
+
+struct ErrorText {
+  int code;
+  const char* message;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {error::kIllegalFunctionCall, "Illegal function call"},
+    {error::kOverflow, "Overflow"},
+    {error::kSubscriptOutOfRange, "Subscript out of range"},
+    {error::kBadFileNameOrNumber, "Bad file name or number"},
+    {error::kFileNotFound, "File not found"},
+    {error::kDeviceIoError, "Device I/O error"},
+    {error::kInputPastEnd, "Input past end of file"},
+    {error::kPathFileAccessError, "Path/File access error"},
+    {error::kPathNotFound, "Path not found"},
+};
+
+}  // namespace
+
+const char* error_message(int code) {
+  for (const ErrorText& entry : kErrorTexts)
+    if (entry.code == code) return entry.message;
+  return "Unprintable error";
+}
+
+Platform::Platform(Backend& backend, std::filesystem::path data_dir)
+    : backend_(backend),
+      data_dir_(std::move(data_dir)),
+      font_(Font::standard()),
+      page16_(Page::sixteen_colour()),
+      shown_(&page16_) {}
+
+// Files still open here were never closed by the game (it ended in the middle
+// of writing): their temporary copies are dropped and the old files stay.
+Platform::~Platform() = default;
+
+// ---- screen ----
+
+void Platform::set_screen_mode_16() {
+  if (shown_ == &page16_) return;
+  const uint64_t version = page16_.version;
+  page16_ = Page::sixteen_colour();
+  page16_.version = version + 1;  // never mistaken for the copy presented last
+  shown_ = &page16_;
+}
+
+void Platform::set_screen_mode(ImageHandle h) {
+  auto it = images_.find(h);
+  if (it == images_.end()) return fail(error::kIllegalFunctionCall, "no image " + std::to_string(h));
+  shown_ = it->second.get();
+  touch();
+}
+
+ImageHandle Platform::create_image(int width, int height) {
+  if (width < 1 || height < 1 || width > 4096 || height > 4096) {
+    fail(error::kIllegalFunctionCall);
+    return -1;
+  }
+  const ImageHandle handle = next_image_--;
+  auto page = std::make_unique<Page>(Page::picture(width, height));
+  page->version = presented_version_ + 1;  // differs from the page presented last, wherever it lived
+  images_[handle] = std::move(page);
+  return handle;
+}
+
+void Platform::set_palette_entry(int index, long value) {
+  const long red = value & 0xFF, green = (value >> 8) & 0xFF, blue = value >> 16;
+  if (!sixteen_colour_shown() || index < 0 || index > 15 || value < 0 || red > 63 || green > 63 || blue > 63)
+    return fail(error::kIllegalFunctionCall);
+  auto widen = [](long c) { return static_cast<uint32_t>(std::min(255L, c * 256 / 63)); };
+  shown_->palette[index] = widen(red) << 16 | widen(green) << 8 | widen(blue);
+  touch();
+}
+
+void Platform::set_full_screen() { backend_.request_full_screen(); }
+
+// ---- time and chance ----
+
+float Platform::timer_seconds() {
+  const double ticks = round_to_integer(backend_.seconds_since_midnight() * 18.2);
+  return static_cast<float>(ticks / 18.2);
+}
+
+void Platform::seed_random(double value) { random_.seed(value); }
+
+float Platform::next_random() { return random_.next(); }
+
+// ---- checked conversions ----
+
+std::string Platform::char_string(int code) {
+  if (code < 0 || code > 255) {
+    fail(error::kIllegalFunctionCall);
+    return {};
+  }
+  return std::string(1, static_cast<char>(code));
+}
+
+int16_t Platform::to_integer_checked(double x) {
+  if (!fits_integer16(x)) {
+    fail(error::kOverflow);
+    return 0;
+  }
+  return store16(x);
+}
+
+bool Platform::check_subscript(long index, long lo, long hi) {
+  if (index >= lo && index <= hi) return true;
+  fail(error::kSubscriptOutOfRange,
+       std::to_string(index) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
+  return false;
+}
+
+// ---- failures ----
+
+void Platform::fail(int code, std::string detail) {
+  errors_.push_back({code, detail});
+  present();  // the box shows over what the player last saw
+  std::string message = error_message(code);
+  if (!detail.empty()) message += "\n" + detail;
+  const std::string title = "Unhandled Error #" + std::to_string(code);
+  const int size =
+      std::snprintf(nullptr, 0, "Line: %u (in %s)\n%s%s", 0u, "main module", message.c_str(), "\nContinue?");
+  std::string text(static_cast<size_t>(size), '\0');
+  std::snprintf(text.data(), text.size() + 1, "Line: %u (in %s)\n%s%s", 0u, "main module", message.c_str(),
+                "\nContinue?");
+  if (!backend_.ask_continue(code, title, text)) throw ProgramEnded{1};
+}
+
+// ---- presentation ----
+
+void Platform::present() {
+  if (presented_page_ == shown_ && presented_version_ == shown_->version) return;
+  backend_.present(*shown_);
+  presented_page_ = shown_;
+  presented_version_ = shown_->version;
+}
+
+}  // namespace fleet

@@ -1,0 +1,167 @@
+#include <algorithm>
+
+#include "platform/platform.hpp"
+
+namespace fleet {
+
+namespace {
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+constexpr uint32_t kPictureTextWhite = 0xFFFFFFFFu;
+constexpr uint32_t kPictureTextBlack = 0xFF000000u;
+
+}  // namespace
+
+void Platform::set_text_cursor(int row, int column) {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns)
+    return fail(error::kIllegalFunctionCall,
+                "text cursor " + std::to_string(row) + ", " + std::to_string(column));
+  Page& page = *shown_;
+  page.row = row;
+  page.column = column;
+  page.pending_wrap = false;
+}
+
+void Platform::set_text_colour(int foreground) {
+  if (!sixteen_colour_shown() || foreground < 0 || foreground > 15)
+    return fail(error::kIllegalFunctionCall, "text colour " + std::to_string(foreground));
+  shown_->fg = foreground;
+}
+
+// Draws one glyph cell in the page's current colours and records it in the
+// text grid. A picture page always prints opaque white on opaque black.
+void Platform::draw_cell(int row, int column, uint8_t glyph) {
+  Page& page = *shown_;
+  page.cell(row, column) = TextCell{glyph, static_cast<uint8_t>(page.fg), static_cast<uint8_t>(page.bg)};
+  const auto& rows = font_.glyphs[glyph];
+  const int x0 = (column - 1) * kCellWidth;
+  const int y0 = (row - 1) * kCellHeight;
+  const int x_end = std::min(x0 + kCellWidth, page.width);
+  const int y_end = std::min(y0 + kCellHeight, page.height);
+  if (page.truecolour) {
+    for (int y = y0; y < y_end; ++y) {
+      const unsigned bits = rows[y - y0];
+      uint32_t* line = page.argb.data() + static_cast<size_t>(y) * page.width;
+      for (int x = x0; x < x_end; ++x)
+        line[x] = (bits << (x - x0)) & 0x80 ? kPictureTextWhite : kPictureTextBlack;
+    }
+    return;
+  }
+  const auto fg = static_cast<uint8_t>(page.fg), bg = static_cast<uint8_t>(page.bg);
+  for (int y = y0; y < y_end; ++y) {
+    const unsigned bits = rows[y - y0];
+    uint8_t* line = page.index.data() + static_cast<size_t>(y) * page.width;
+    for (int x = x0; x < x_end; ++x) line[x] = (bits << (x - x0)) & 0x80 ? fg : bg;
+  }
+}
+
+void Platform::put_glyph(uint8_t code) { draw_cell(shown_->row, shown_->column, code); }
+
+// Rows 2..29 move up one text row and row 29 is cleared; row 30 stays.
+void Platform::scroll_print_area() {
+  Page& page = *shown_;
+  const int top = 0;
+  const int bottom = std::min(kPrintRows * kCellHeight, page.height);  // first pixel row below row 29
+  const int last_row = (kPrintRows - 1) * kCellHeight;                 // first pixel row of row 29
+  const size_t stride = page.width;
+  if (page.truecolour) {
+    if (bottom > kCellHeight)
+      std::copy(page.argb.begin() + (top + kCellHeight) * stride, page.argb.begin() + bottom * stride,
+                page.argb.begin() + top * stride);
+    if (last_row < bottom)
+      std::fill(page.argb.begin() + last_row * stride, page.argb.begin() + bottom * stride,
+                kPictureTextBlack);
+  } else {
+    if (bottom > kCellHeight)
+      std::copy(page.index.begin() + (top + kCellHeight) * stride, page.index.begin() + bottom * stride,
+                page.index.begin() + top * stride);
+    if (last_row < bottom)
+      std::fill(page.index.begin() + last_row * stride, page.index.begin() + bottom * stride,
+                static_cast<uint8_t>(page.bg));
+  }
+  std::copy(page.grid.begin() + kTextColumns, page.grid.begin() + kPrintRows * kTextColumns,
+            page.grid.begin());
+  std::fill(page.grid.begin() + (kPrintRows - 1) * kTextColumns,
+            page.grid.begin() + kPrintRows * kTextColumns,
+            TextCell{32, static_cast<uint8_t>(page.fg), static_cast<uint8_t>(page.bg)});
+  ++scrolls_;
+}
+
+// A new line from any row past the print area's last one scrolls and lands on row 29.
+void Platform::new_line() {
+  Page& page = *shown_;
+  page.column = 1;
+  page.pending_wrap = false;
+  if (page.row < kPrintRows)
+    ++page.row;
+  else {
+    scroll_print_area();
+    page.row = kPrintRows;
+  }
+}
+
+void Platform::print_text(std::string_view text, bool new_line_wanted) {
+  Page& page = *shown_;
+  if (page.pending_wrap) {
+    if (text.empty()) {
+      // The wrap that was held back becomes the requested line end.
+      if (new_line_wanted) {
+        new_line();
+        touch();
+      }
+      return;
+    }
+    new_line();
+  }
+  bool line_made = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    put_glyph(static_cast<uint8_t>(text[i]));
+    if (page.column < kTextColumns) {
+      ++page.column;
+      continue;
+    }
+    const bool more = i + 1 < text.size();
+    if (more || new_line_wanted) {
+      new_line();
+      line_made = !more;
+    } else {
+      // Held back so that a text ending in the last column does not scroll yet.
+      page.pending_wrap = true;
+    }
+  }
+  if (new_line_wanted && !line_made) new_line();
+  touch();
+}
+
+void Platform::fit_print_item(std::string_view text) {
+  const Page& page = *shown_;
+  if (page.pending_wrap || page.column == 1) return;
+  if (page.column - 1 + static_cast<long>(text.size()) > kTextColumns) {
+    new_line();
+    touch();
+  }
+}
+
+void Platform::print_items(std::initializer_list<std::string_view> items, bool end_line) {
+  for (std::string_view item : items) {
+    fit_print_item(item);
+    print_text(item, false);
+  }
+  if (end_line) print_text("", true);
+}
+
+void Platform::print_at(int row, int column, std::string_view text) {
+  set_text_cursor(row, column);
+  print_text(text, true);
+}
+
+std::string Platform::screen_row(int row) const {
+  std::string text(kTextColumns, ' ');
+  if (row < 1 || row > kTextRows) return text;
+  for (int column = 1; column <= kTextColumns; ++column)
+    text[column - 1] = static_cast<char>(shown_->cell(row, column).glyph);
+  return text;
+}
+
+}  // namespace fleet

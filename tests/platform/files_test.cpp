@@ -1,0 +1,225 @@
+// Files: the data-folder names, the field reader, failures reported once,
+// and saves that never lose the previous file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "test_support.hpp"
+
+namespace fleet {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string contents(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<int> error_codes() {
+    std::vector<int> codes;
+    for (const ErrorRecord& e : g_.platform.errors()) codes.push_back(e.code);
+    return codes;
+  }
+
+  fs::path dir_ = fs::temp_directory_path() / ("fleet_files_" + std::to_string(::getpid()));
+  testing::HeadlessGame g_{dir_};
+  Platform& p_ = g_.platform;
+};
+
+TEST_F(Files, DataNamesMapInsideTheDataFolderOnly) {
+  const std::pair<const char*, const char*> accepted[] = {
+      {"data\\ZETH.DAT", "ZETH.DAT"}, {"data/SAVE1", "SAVE1"},        {"data\\sub\\x.ogg", "sub/x.ogg"},
+      {"data\\sub/x", "sub/x"},       {"data\\..hidden", "..hidden"},
+  };
+  for (auto [name, inside] : accepted) EXPECT_EQ(p_.map_data_name(name), dir_ / inside) << name;
+
+  for (const char* name : {"ZETH.DAT", "data", "data\\", "data\\\\x", "data\\.\\x", "data\\..\\x", "data\\..",
+                           "data\\a\\..\\..\\x", "\\data\\x", "/etc/passwd", "..\\data\\x", "C:\\data\\x",
+                           "Data\\x", "data\\x\\"})
+    EXPECT_EQ(p_.map_data_name(name), std::nullopt) << name;
+}
+
+TEST_F(Files, ARefusedNameIsError52ReportedOnce) {
+  p_.open_file("data\\..\\secret", 1, FileMode::Read);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p_.read_file_text_field(1), "");
+  EXPECT_EQ(error_codes(), std::vector<int>{52});
+  EXPECT_EQ(p_.errors()[0].detail, "data\\..\\secret");
+}
+
+TEST_F(Files, AMissingFileIsReportedOnceNamingIt) {
+  p_.open_file("data\\ZETH.DAT", 1, FileMode::Read);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(p_.read_file_text_field(1), "");
+    EXPECT_EQ(p_.read_file_number_field(1), 0.0);
+    EXPECT_EQ(p_.read_file_integer_field(1), 0);
+  }
+  EXPECT_EQ(error_codes(), std::vector<int>{53});
+  ASSERT_EQ(g_.backend.error_boxes().size(), 1u);
+  EXPECT_NE(g_.backend.error_boxes()[0].text.find("File not found\ndata\\ZETH.DAT"), std::string::npos);
+}
+
+TEST_F(Files, AMissingFolderIsError76) {
+  p_.open_file("data\\nowhere\\SAVE1", 1, FileMode::Read);
+  p_.open_file("data\\nowhere\\SAVE2", 2, FileMode::Write);
+  p_.write_file_text(2, "x", true);
+  p_.close_files();
+  EXPECT_EQ(error_codes(), (std::vector<int>{76, 76}));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+}
+
+TEST_F(Files, UsingANumberThatIsNotOpenIsError52) {
+  EXPECT_EQ(p_.read_file_text_field(1), "");
+  p_.write_file_text(2, "x", false);
+  write("A", "1");
+  p_.open_file("data\\A", 3, FileMode::Read);
+  p_.write_file_text(3, "x", false);  // open for reading only
+  EXPECT_EQ(error_codes(), (std::vector<int>{52, 52, 52}));
+}
+
+TEST_F(Files, FieldsEndAtCommasAndEveryKindOfLineEnd) {
+  write("F.DAT",
+        "\"Sol, the home\" tail ,3 ,  1.5E+2\r\n"
+        "  plain text \t ,\t-7\n"
+        ".5,2D3,1e,abc,+4.25x9\r"
+        "-1.5d-1,,last");
+  p_.open_file("data\\F.DAT", 1, FileMode::Read);
+  EXPECT_EQ(p_.read_file_text_field(1), "Sol, the home");
+  EXPECT_EQ(p_.read_file_number_field(1), 3.0);
+  EXPECT_EQ(p_.read_file_number_field(1), 150.0);
+  EXPECT_EQ(p_.read_file_text_field(1), "plain text");
+  EXPECT_EQ(p_.read_file_integer_field(1), -7);
+  EXPECT_EQ(p_.read_file_number_field(1), 0.5);
+  EXPECT_EQ(p_.read_file_number_field(1), 2000.0);
+  EXPECT_EQ(p_.read_file_number_field(1), 1.0);   // an exponent without digits
+  EXPECT_EQ(p_.read_file_number_field(1), 0.0);   // no digits at all
+  EXPECT_EQ(p_.read_file_number_field(1), 4.25);  // the rest of the field is skipped
+  EXPECT_EQ(p_.read_file_number_field(1), -0.15);
+  EXPECT_EQ(p_.read_file_text_field(1), "");  // an empty field
+  EXPECT_EQ(p_.read_file_text_field(1), "last");
+  EXPECT_TRUE(p_.errors().empty());
+
+  // Past the end: error 62 once, saying how far the reading got.
+  EXPECT_EQ(p_.read_file_text_field(1), "");
+  EXPECT_EQ(p_.read_file_number_field(1), 0.0);
+  EXPECT_EQ(p_.read_file_text_field(1), "");
+  EXPECT_EQ(error_codes(), std::vector<int>{62});
+  EXPECT_EQ(p_.errors()[0].detail, "data\\F.DAT (after 13 fields)");
+}
+
+TEST_F(Files, NumbersConvertExactly) {
+  const std::pair<const char*, double> cases[] = {
+      {"0.35", 0.35},
+      {"-.5", -0.5},
+      {"1234567.0", 1234567.0},
+      {"1E+07", 1e7},
+      {"1.234568D+07", 12345680.0},
+      {"7.", 7.0},
+      {"+", 0.0},
+      {"-", 0.0},
+      {"  \t12 34", 12.0},
+  };
+  for (auto [text, value] : cases) {
+    write("N", text);
+    p_.open_file("data\\N", 1, FileMode::Read);
+    EXPECT_EQ(p_.read_file_number_field(1), value) << text;
+    p_.close_files();
+  }
+  EXPECT_TRUE(p_.errors().empty());
+}
+
+TEST_F(Files, IntegerFieldsRoundTiesToEvenWithin16Bits) {
+  write("I", "2.5,3.5,-32768.5,32767.4,40000,-1e9,7");
+  p_.open_file("data\\I", 1, FileMode::Read);
+  const int16_t expected[] = {2, 4, -32768, 32767, 0, 0, 7};
+  for (int16_t value : expected) EXPECT_EQ(p_.read_file_integer_field(1), value);
+  EXPECT_EQ(error_codes(), (std::vector<int>{6, 6}));
+}
+
+TEST_F(Files, WritingReplacesTheFileWhenClosed) {
+  write("SAVE1", "old game\r\n");
+  p_.open_file("data\\SAVE1", 1, FileMode::Write);
+  p_.write_file_text(1, "\"Kara\",", false);
+  p_.write_file_text(1, "49", true);
+  EXPECT_EQ(contents("SAVE1"), "old game\r\n");  // nothing is lost before the new file is complete
+  p_.close_files();
+  EXPECT_EQ(contents("SAVE1"), "\"Kara\",49\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"SAVE1"});
+
+  p_.open_file("data\\SAVE2", 1, FileMode::Write);  // creates, even when nothing is written
+  p_.close_files();
+  EXPECT_EQ(contents("SAVE2"), "");
+  p_.open_file("data\\SAVE1", 1, FileMode::Write);  // empties
+  p_.close_files();
+  EXPECT_EQ(contents("SAVE1"), "");
+  EXPECT_TRUE(p_.errors().empty());
+}
+
+TEST_F(Files, AFailedSaveLeavesTheOldFile) {
+  write("SAVE1", "old game\r\n");
+  // A file size limit makes the disk refuse the new save part way through.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+
+  p_.open_file("data\\SAVE1", 1, FileMode::Write);
+  for (int i = 0; i < 20; ++i) p_.write_file_text(1, std::string(1000, 'x'), true);
+  p_.close_files();
+
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(error_codes(), std::vector<int>{57});
+  EXPECT_EQ(p_.errors()[0].detail, "data\\SAVE1");
+  EXPECT_EQ(contents("SAVE1"), "old game\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"SAVE1"});
+}
+
+TEST_F(Files, AGameThatEndsInTheMiddleOfASaveKeepsTheOldFile) {
+  write("SAVE3", "old game\r\n");
+  {
+    HeadlessBackend backend;
+    Platform platform(backend, dir_);
+    platform.open_file("data\\SAVE3", 1, FileMode::Write);
+    platform.write_file_text(1, "half a", false);
+  }
+  EXPECT_EQ(contents("SAVE3"), "old game\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"SAVE3"});
+}
+
+TEST_F(Files, EndProgramClosesTheFiles) {
+  p_.open_file("data\\SAVE2", 1, FileMode::Write);
+  p_.write_file_text(1, "done", true);
+  g_.backend.set_script(parse_key_script("enter"));
+  EXPECT_THROW(p_.end_program(), ProgramEnded);
+  EXPECT_EQ(contents("SAVE2"), "done\r\n");
+}
+
+}  // namespace
+}  // namespace fleet
