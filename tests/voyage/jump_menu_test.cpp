@@ -12,9 +12,11 @@ namespace {
 
 using testing::VoyageGame;
 
-// Runs the menu on a key script; nullopt when the menu is still open after
+// Opens the menu and runs it on a key script; nullopt when the menu is still open after
 // the script (the run stops at the second ask without a key).
+// Both ways into the menu put the marker on the first destination.
 std::optional<Scene> run_menu(VoyageGame& h, const std::string& script) {
+  h.game.ui.cursor_row = 7;
   h.keys(script);
   h.backend.set_stop_after_idle_asks(2);
   try {
