@@ -1,0 +1,238 @@
+// Pictures: loading PNG, BMP and JPEG files into images, failures, copying
+// onto the shown page with clipping, and releasing.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "drawing_pixels.hpp"
+#include "lodepng.h"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/platform.hpp"
+
+namespace fleet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 3 x 2 picture with six different colours (0xRRGGBB).
+const std::vector<uint32_t> kSmall = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808040};
+constexpr int kSmallWidth = 3, kSmallHeight = 2;
+
+std::vector<unsigned char> rgba(const std::vector<uint32_t>& pixels) {
+  std::vector<unsigned char> out;
+  for (uint32_t p : pixels) out.insert(out.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+  return out;
+}
+
+std::vector<unsigned char> rgb(const std::vector<uint32_t>& pixels) {
+  std::vector<unsigned char> out;
+  for (uint32_t p : pixels) out.insert(out.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+  return out;
+}
+
+void append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<unsigned char>*>(context);
+  out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
+
+std::vector<unsigned char> png_of(const std::vector<uint32_t>& pixels, int w, int h) {
+  unsigned char* bytes = nullptr;
+  size_t size = 0;
+  const auto data = rgba(pixels);
+  EXPECT_EQ(lodepng_encode32(&bytes, &size, data.data(), unsigned(w), unsigned(h)), 0u);
+  std::vector<unsigned char> out(bytes, bytes + size);
+  std::free(bytes);
+  return out;
+}
+
+std::vector<unsigned char> bmp_of(const std::vector<uint32_t>& pixels, int w, int h) {
+  std::vector<unsigned char> out;
+  const auto data = rgb(pixels);
+  EXPECT_NE(stbi_write_bmp_to_func(append, &out, w, h, 3, data.data()), 0);
+  return out;
+}
+
+// Baseline JPEG.
+std::vector<unsigned char> jpeg_of(const std::vector<uint32_t>& pixels, int w, int h) {
+  std::vector<unsigned char> out;
+  const auto data = rgb(pixels);
+  EXPECT_NE(stbi_write_jpg_to_func(append, &out, w, h, 3, data.data(), 100), 0);
+  return out;
+}
+
+class Images : public ::testing::Test {
+ protected:
+  fs::path root =
+      fs::temp_directory_path() / ("fleet_images_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path data = root / "data";
+  HeadlessBackend backend;
+  std::unique_ptr<Platform> platform;
+
+  void SetUp() override {
+    fs::create_directories(data);
+    platform = std::make_unique<Platform>(backend, data);
+  }
+  void TearDown() override {
+    platform.reset();
+    fs::remove_all(root);
+  }
+  void write(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  Platform& p() { return *platform; }
+  // Shows a fresh 640 x 480 picture page.
+  void show_picture_page() { p().set_screen_mode(p().create_image(640, 480)); }
+  uint32_t shown(int x, int y) { return p().page().argb[size_t(y) * 640 + size_t(x)]; }
+};
+
+TEST_F(Images, DecodesPngBmpAndJpegBySignature) {
+  struct Case {
+    const char* file;
+    std::vector<unsigned char> bytes;
+    int tolerance;  // JPEG is lossy
+  };
+  // JPEG gets 8 x 8 blocks of one colour each, which it keeps nearly exact.
+  std::vector<uint32_t> blocks(16 * 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) blocks[size_t(y) * 16 + size_t(x)] = x < 8 ? 0xC86432 : 0x3264C8;
+  const Case cases[] = {
+      {"small.png", png_of(kSmall, kSmallWidth, kSmallHeight), 0},
+      {"small.bmp", bmp_of(kSmall, kSmallWidth, kSmallHeight), 0},
+      {"blocks.jpg", jpeg_of(blocks, 16, 8), 4},
+  };
+  ImageHandle previous = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(data / c.file, c.bytes);
+    const ImageHandle h = p().load_image(std::string("data\\") + c.file);
+    ASSERT_LT(h, -1);
+    EXPECT_NE(h, previous);
+    previous = h;
+    p().set_screen_mode(h);  // to read the image back through the page
+    const Page& image = p().page();
+    EXPECT_TRUE(image.truecolour);
+    const bool jpeg = c.tolerance > 0;
+    const int w = jpeg ? 16 : kSmallWidth, hgt = jpeg ? 8 : kSmallHeight;
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, hgt);
+    ASSERT_EQ(image.argb.size(), size_t(w * hgt));
+    for (int i = 0; i < w * hgt; ++i) {
+      const uint32_t want = jpeg ? blocks[size_t(i)] : kSmall[size_t(i)];
+      const uint32_t got = image.argb[size_t(i)];
+      EXPECT_EQ(got >> 24, 0xFFu) << i;
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance)
+            << i << " " << shift;
+    }
+  }
+  EXPECT_TRUE(p().errors().empty());
+}
+
+TEST_F(Images, MissingOrBrokenPicturesGiveMinusOneQuietly) {
+  auto png = png_of(kSmall, kSmallWidth, kSmallHeight);
+  auto cut_png = png;
+  cut_png.resize(30);
+  auto bad_jpeg = jpeg_of(kSmall, kSmallWidth, kSmallHeight);
+  bad_jpeg.resize(bad_jpeg.size() / 3);
+  write(data / "cut.png", cut_png);
+  write(data / "cut.jpg", bad_jpeg);
+  write(data / "words.txt", {'h', 'e', 'l', 'l', 'o'});
+  write(data / "empty.png", {});
+  write(root / "outside.png", png);  // a good picture, but outside the data folder
+  fs::create_directories(data / "folder.png");
+  const char* names[] = {"data\\missing.png", "data\\cut.png",    "data\\cut.jpg",        "data\\words.txt",
+                         "data\\empty.png",   "data\\folder.png", "data\\..\\outside.png"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(p().load_image(name), -1);
+  }
+  EXPECT_TRUE(p().errors().empty());
+  EXPECT_TRUE(backend.error_boxes().empty());
+}
+
+TEST_F(Images, PutCopiesTheWholeImageClipped) {
+  write(data / "small.png", png_of(kSmall, kSmallWidth, kSmallHeight));
+  struct Case {
+    const char* name;
+    double x, y;
+    int left, top;  // where the image's top-left pixel lands
+  };
+  const Case cases[] = {
+      {"top-left corner", 0, 0, 0, 0},
+      {"rounded ties to even", 10.5, 11.5, 10, 12},
+      {"clipped right and bottom", 638, 479, 638, 479},
+      {"clipped left and top", -2, -1, -2, -1},
+      {"wholly off the page", 640, 0, 640, 0},
+      {"far off the page", -1e20, 1e30, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    show_picture_page();
+    const ImageHandle h = p().load_image("data\\small.png");
+    p().put_image(c.x, c.y, h);
+    const bool far = std::abs(c.x) > 1e6;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const int ix = x - c.left, iy = y - c.top;
+        const bool from_image = !far && ix >= 0 && ix < kSmallWidth && iy >= 0 && iy < kSmallHeight;
+        const uint32_t want = from_image ? 0xFF000000u | kSmall[size_t(iy * kSmallWidth + ix)] : 0xFF000000u;
+        ASSERT_EQ(shown(x, y), want) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(Images, PutOntoTheSixteenColourPageTakesTheNearestColour) {
+  const std::vector<uint32_t> colours = {0xFF0000, 0xFFFFFF, 0x0000B0, 0xFAFA50, 0x000000, 0x5A5A5A};
+  write(data / "colours.png", png_of(colours, 6, 1));
+  p().put_image(100, 50, p().load_image("data\\colours.png"));
+  EXPECT_EQ(drawing_test::art(p().page(), 99, 50, 106, 50), (std::vector<std::string>{".4F1E.8."}));
+}
+
+TEST_F(Images, UnknownAndFreedImagesDoNothing) {
+  write(data / "small.png", png_of(kSmall, kSmallWidth, kSmallHeight));
+  show_picture_page();
+  const ImageHandle h = p().load_image("data\\small.png");
+  p().free_image(h);
+  p().put_image(0, 0, h);
+  p().put_image(0, 0, -1);
+  p().put_image(0, 0, -12345);
+  p().free_image(-1);
+  p().free_image(h);
+  for (uint32_t px : p().page().argb) ASSERT_EQ(px, 0xFF000000u);
+  EXPECT_TRUE(p().errors().empty());
+}
+
+TEST_F(Images, HandlesComeFromTheSameCounterAsPicturePages) {
+  write(data / "small.png", png_of(kSmall, kSmallWidth, kSmallHeight));
+  const ImageHandle page_handle = p().create_image(640, 480);
+  const ImageHandle first = p().load_image("data\\small.png");
+  const ImageHandle second = p().load_image("data\\small.png");
+  EXPECT_EQ(first, page_handle - 1);
+  EXPECT_EQ(second, page_handle - 2);
+  EXPECT_EQ(p().load_image("data\\missing.png"), -1);
+  EXPECT_EQ(p().create_image(640, 480), page_handle - 3);  // a failed load uses no handle
+}
+
+TEST_F(Images, FreeingTheShownPageLeavesItUsable) {
+  const ImageHandle h = p().create_image(640, 480);
+  p().set_screen_mode(h);
+  p().free_image(h);
+  p().draw_line(0, 0, 10, 0, 4);
+  EXPECT_EQ(shown(10, 0), 0xFFAA0000u);
+  // Copying the shown page onto itself is a plain copy too.
+  p().put_image(5, 0, h);
+  EXPECT_EQ(shown(15, 0), 0xFFAA0000u);
+  EXPECT_EQ(shown(16, 0), 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace fleet
