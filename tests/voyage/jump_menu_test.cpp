@@ -128,7 +128,7 @@ TEST(JumpMenu, MarkerAndEstimatesFollowTheArrows) {
       {"up", 19, " 12 ", " 13 ", 0, 0, -1},
       {"up down", 7, " 4 ", " 13 ", 5, 14, 271},
       {"down down down down down", 7, " 4 ", " 13 ", 5, 14, 271},
-      {"x left right", 7, " 4 ", " 13 ", 5, 14, 271},
+      {"\"x\" left right", 7, " 4 ", " 13 ", 5, 14, 271},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
