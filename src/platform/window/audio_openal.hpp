@@ -1,0 +1,86 @@
+// Sound output through OpenAL Soft. Opening a sound only checks its headers
+// and hands out a handle; the decoding (stb_vorbis) and resampling (speexdsp)
+// run on a small pool of workers, so the forty sounds opened at start-up do
+// not hold up the first screen. Playing a sound waits for that sound alone.
+// Opening the same file (same name, same bytes) again gives its handle again.
+#pragma once
+
+#include <AL/alc.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.hpp"
+
+namespace fleet {
+
+class OpenAlAudio : public AudioDevice {
+ public:
+  // `device_name` null opens the default device. Without a usable device the
+  // object says so once on standard error and every call does nothing.
+  explicit OpenAlAudio(const char* device_name = nullptr, int workers = 0);
+  ~OpenAlAudio() override;
+  OpenAlAudio(const OpenAlAudio&) = delete;
+  OpenAlAudio& operator=(const OpenAlAudio&) = delete;
+
+  uint32_t open(const std::string& name, std::vector<uint8_t> bytes) override;
+  void play(uint32_t handle) override;
+  void loop(uint32_t handle) override;
+  void stop(uint32_t handle) override;
+  void set_volume(uint32_t handle, float gain) override;
+
+  bool has_device() const { return device_ != nullptr; }
+  int output_rate() const { return output_rate_; }
+
+  // What a source is doing, for tests.
+  struct SourceState {
+    bool decoded = false;
+    bool playing = false;
+    bool looping = false;
+    float gain = 0.0f;
+    std::size_t frames = 0;  // of the decoded sound
+    int channels = 0;
+    int rate = 0;
+  };
+  SourceState state(uint32_t handle);
+  // Blocks until every sound opened so far is decoded (for benchmarks).
+  void wait_until_decoded();
+
+ private:
+  struct Sound;
+  Sound* find(uint32_t handle);
+  void ensure_decoded(Sound& s);
+  void decode(Sound& s);
+  void worker_loop();
+  void start(uint32_t handle, bool looping);
+
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  int output_rate_ = 0;
+
+  std::vector<std::unique_ptr<Sound>> sounds_;  // handle - 1; touched by the game thread only
+  // A restart opens the same forty files again: they keep their handles
+  // rather than being decoded and held a second time.
+  struct Opened {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    uint32_t handle = 0;
+  };
+  std::map<std::string, Opened> opened_;
+
+  std::mutex mutex_;  // guards the queue, every Sound::state and stopping_
+  std::condition_variable work_;
+  std::condition_variable decoded_;
+  std::deque<Sound*> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace fleet

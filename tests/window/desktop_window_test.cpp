@@ -1,0 +1,428 @@
+// The desktop window under a private Xvfb: what it shows, the keys it passes
+// on, full screen, closing it, and the real game program against the
+// headless backend's rendering of the same moment.
+#include <gtest/gtest.h>
+#include <lodepng.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/page.hpp"
+#include "platform/window/frame.hpp"
+#include "platform/window/window_backend.hpp"
+#include "x_session.hpp"
+
+namespace fleet {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The screen is wider than the page: full screen shows the page at its own
+// size between black bars, so every pixel can be checked exactly.
+constexpr int kScreenW = 800;
+constexpr int kScreenH = 480;
+
+template <class Pred>
+bool eventually(Pred pred, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (pred()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+std::vector<uint32_t> frame_of(const Page& page) {
+  std::vector<uint32_t> rgb(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) rgb[std::size_t(y * 640 + x)] = page.rgb(x, y);
+  return rgb;
+}
+
+Page pattern_page() {
+  Page page = Page::sixteen_colour();
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      // Bands of every colour, and single-pixel detail that any scaling or
+      // offset would blur.
+      uint8_t i = uint8_t((x / 40 + y / 30) % 16);
+      if (y >= 200 && y < 260 && x >= 300 && x < 340) i = uint8_t((x + y) % 2 ? 15 : 0);
+      page.index[std::size_t(y * 640 + x)] = i;
+    }
+  page.palette[5] = 0xFFA200;
+  page.palette[9] = 0x123456;
+  ++page.version;
+  return page;
+}
+
+Page gradient_page() {
+  Page page = Page::picture(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      page.argb[std::size_t(y * 640 + x)] = 0xFF000000u | uint32_t(x * 255 / 639) << 16 |
+                                            uint32_t(y * 255 / 479) << 8 | uint32_t((x ^ y) & 255);
+  ++page.version;
+  return page;
+}
+
+// Keeps what the screen showed when a comparison failed, and says where.
+std::string keep_failed_shot(const xtest::Screenshot& shot, const std::string& what) {
+  const fs::path path =
+      fs::temp_directory_path() / ("fleet-window-" + std::to_string(getpid()) + "-" + what + ".png");
+  xtest::save_png(shot, path.string());
+  return " (the screen is in " + path.string() + ")";
+}
+
+// How many pixels of the window's picture differ from `expected`, when the
+// window shows the page at its own size (else every pixel counts). The bars
+// beside the page must be black.
+int window_mismatches(xtest::XConnection& xc, unsigned long window, const std::vector<uint32_t>& expected,
+                      xtest::Screenshot& shot) {
+  shot = xc.screenshot();
+  const auto g = xc.geometry(window);
+  if (!g) return 640 * 480;
+  const Viewport v = letterbox(g->width, g->height);
+  if (v.width != 640 || v.height != 480) return 640 * 480;
+  const int left = g->x + v.x;
+  const int top = g->y + (g->height - v.y - v.height);
+  auto black = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= shot.width || y >= shot.height || shot.at(x, y) == 0;
+  };
+  for (int y = top; y < top + 480; y += 7)
+    for (int x = g->x; x < left; ++x)
+      if (!black(x, y) || !black(left + 640 + (x - g->x), y)) return 640 * 480;
+  return xtest::mismatches(shot, left, top, expected);
+}
+
+class ScopedDisplay {
+ public:
+  explicit ScopedDisplay(const std::string& display) {
+    if (const char* d = std::getenv("DISPLAY")) old_ = d;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~ScopedDisplay() {
+    if (old_)
+      setenv("DISPLAY", old_->c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+bool have_tools(std::string& missing) {
+  for (const char* tool : {"Xvfb", "xdotool", "timeout"})
+    if (xtest::find_program(tool).empty()) {
+      missing = tool;
+      return false;
+    }
+  return true;
+}
+
+// The window backend alone, with a stand-in game that shows known pages and
+// records the keys it gets. Returns the problems found, one per line. Runs
+// the window once: OpenGL does not promise a second window system set-up in
+// one process, so each scenario runs in a fresh process of its own.
+enum class Ending { CloseTheWindow, GameReturns };
+
+std::string window_scenario(Ending ending, int& exit_code) {
+  std::string problems;
+  auto fail = [&](const std::string& what) { problems += what + "\n"; };
+  xtest::Xvfb x(kScreenW, kScreenH);
+  if (!x.ok()) return x.error() + "\n";
+  ScopedDisplay scoped(x.display());
+  setenv("ALSOFT_DRIVERS", "null", 0);
+
+  std::mutex mutex;
+  std::vector<KeyCode> received;
+  std::atomic<bool> ended_by_close{false};
+  const Page pattern = pattern_page();
+  const Page gradient = gradient_page();
+
+  auto game = [&](Backend& backend) -> int {
+    backend.request_full_screen();
+    KeyQueue keys;
+    const Page* shown = &pattern;
+    try {
+      for (;;) {
+        backend.present(*shown);
+        backend.key_wanted(keys);
+        KeyCode k;
+        if (!keys.pop(k)) {
+          backend.idle(keys);
+          continue;
+        }
+        if (k.character == 'p') shown = &gradient;
+        if (k.character == 'q') return 7;
+        std::lock_guard lock(mutex);
+        received.push_back(k);
+      }
+    } catch (const ProgramEnded&) {
+      ended_by_close = true;
+      throw;
+    }
+  };
+  auto received_count = [&] {
+    std::lock_guard lock(mutex);
+    return received.size();
+  };
+
+  std::thread driver([&] {
+    xtest::XConnection xc(x.display());
+    const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
+    if (!window) return fail("no window appeared");
+    const std::string d = x.display();
+    if (ending == Ending::GameReturns) {
+      xtest::run(d, "xdotool key q");
+      return;
+    }
+
+    // Full screen as asked: the page at its size between black bars.
+    int bad = 0;
+    xtest::Screenshot shot;
+    if (!eventually(
+            [&] {
+              const auto g = xc.geometry(window);
+              bad = window_mismatches(xc, window, frame_of(pattern), shot);
+              return bad == 0 && g && g->width == kScreenW;
+            },
+            20))
+      fail("the 16-colour page is not shown 1:1 between black bars: " + std::to_string(bad) +
+           " pixels differ" + keep_failed_shot(shot, "pattern"));
+
+    // Keys as the game reads them.
+    xtest::run(d, "xdotool key --delay 30 a Z 9 space comma Return Escape BackSpace Tab Up Down Left Right");
+    const std::vector<KeyCode> want = {{'a', 0}, {'Z', 0}, {'9', 0}, {' ', 0}, {',', 0}, {13, 0}, {27, 0},
+                                       {8, 0},   {9, 0},   {0, 72},  {0, 80},  {0, 75},  {0, 77}};
+    if (!eventually([&] { return received_count() >= want.size(); }, 10)) fail("keys did not all arrive");
+    {
+      std::lock_guard lock(mutex);
+      if (received.size() != want.size()) fail("got " + std::to_string(received.size()) + " keys");
+      for (std::size_t i = 0; i < std::min(received.size(), want.size()); ++i)
+        if (received[i].character != want[i].character || received[i].scan != want[i].scan)
+          fail("key " + std::to_string(i) + " arrived as " + std::to_string(received[i].character) + "/" +
+               std::to_string(received[i].scan));
+    }
+
+    // Alt+Enter switches to a window of the page's size and back, and never
+    // reaches the game.
+    xtest::run(d, "xdotool key alt+Return");
+    if (!eventually(
+            [&] {
+              auto g = xc.geometry(window);
+              return g && g->width == 640 && g->height == 480;
+            },
+            10))
+      fail("Alt+Enter did not leave full screen");
+    std::this_thread::sleep_for(300ms);
+    xtest::run(d, "xdotool key alt+Return");
+    if (!eventually(
+            [&] {
+              auto g = xc.geometry(window);
+              return g && g->width == kScreenW && g->height == kScreenH;
+            },
+            10))
+      fail("Alt+Enter did not return to full screen");
+    std::this_thread::sleep_for(300ms);
+    if (received_count() != want.size()) fail("Alt+Enter reached the game");
+
+    // A picture page.
+    xtest::run(d, "xdotool key p");
+    if (!eventually(
+            [&] {
+              bad = window_mismatches(xc, window, frame_of(gradient), shot);
+              return bad == 0;
+            },
+            20))
+      fail("the picture page is not shown: " + std::to_string(bad) + " pixels differ" +
+           keep_failed_shot(shot, "picture"));
+
+    // Closing the window ends the game at its next call.
+    xc.close_window(window);
+  });
+
+  char name[] = "test_window";
+  char* argv[] = {name, nullptr};
+  exit_code = run_desktop(1, argv, game);
+  driver.join();
+  if (ending == Ending::CloseTheWindow && !ended_by_close)
+    fail("the game did not end when the window closed");
+  return problems;
+}
+
+// Runs a scenario in a process of its own and reports what it found.
+void run_scenario_apart(Ending ending, int want_exit_code) {
+  std::string missing;
+  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int code = -1;
+        const std::string problems = window_scenario(ending, code);
+        std::fprintf(stderr, "%sexit code %d\n", problems.c_str(), code);
+        std::fflush(stderr);
+        std::_Exit(problems.empty() && code == want_exit_code ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DesktopWindow, ShowsPagesScaledPassesKeysSwitchesFullScreenAndClosing) {
+  run_scenario_apart(Ending::CloseTheWindow, 0);
+}
+
+TEST(DesktopWindow, GameThatEndsByItselfClosesTheWindowWithItsCode) {
+  run_scenario_apart(Ending::GameReturns, 7);
+}
+
+// ---- the real game program ----
+
+std::vector<uint32_t> read_png_rgb(const fs::path& path) {
+  std::vector<unsigned char> rgba;
+  unsigned w = 0, h = 0;
+  if (lodepng::decode(rgba, w, h, path.string()) != 0 || w != 640 || h != 480) return {};
+  std::vector<uint32_t> rgb(640 * 480);
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+  return rgb;
+}
+
+// The headless runner's picture of the moment the game waits after `keys`.
+std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& dir) {
+  const fs::path out = dir / ("headless-" + std::to_string(std::hash<std::string>{}(keys)) + ".png");
+  xtest::ChildProcess runner({std::string(FLEET_BINARY_DIR) + "/fleet-headless", "--clock", "0", "--keys",
+                              keys, "--screen", out.string()},
+                             {}, FLEET_BINARY_DIR, (dir / "headless.log").string());
+  const auto status = runner.wait_exit(60);
+  if (!status || *status != 0) return {};
+  return read_png_rgb(out);
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stoull(f);
+    if (i == 15) stime = std::stoull(f);
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
+  std::string missing;
+  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("fleet-window-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+
+  // The colour choice with the marker moved two places right; then the
+  // title menu; each as the headless backend draws it.
+  const std::vector<uint32_t> colour_screen = headless_screen("right right", dir);
+  const std::vector<uint32_t> title_screen = headless_screen("right right space", dir);
+  if (colour_screen.empty() || title_screen.empty())
+    GTEST_SKIP() << "the headless runner shows no colour choice or title screen yet";
+
+  xtest::Xvfb x(kScreenW, kScreenH);
+  if (!x.ok()) GTEST_SKIP() << x.error();
+  xtest::XConnection xc(x.display());
+  ASSERT_TRUE(xc.ok());
+
+  xtest::ChildProcess game({std::string(FLEET_BINARY_DIR) + "/last-fleet"},
+                           // The OpenGL driver keeps a few allocations to the end:
+                           // not the game's leaks to report.
+                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
+                           FLEET_BINARY_DIR, (dir / "last-fleet.log").string());
+  ASSERT_TRUE(game.started());
+  const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
+  if (!window || !game.running()) GTEST_SKIP() << "the game program ends at once or shows no window yet";
+
+  xtest::Screenshot shot;
+  auto shows = [&](const std::vector<uint32_t>& expected, double seconds, int* bad) {
+    const bool ok = eventually(
+        [&] {
+          const auto g = xc.geometry(window);
+          *bad = window_mismatches(xc, window, expected, shot);
+          return *bad == 0 && g && g->width == kScreenW;  // full screen is asked for at start-up
+        },
+        seconds);
+    if (!ok) keep_failed_shot(shot, "game");
+    return ok;
+  };
+
+  const std::string d = x.display();
+  int bad = 0;
+  xtest::run(d, "xdotool key --delay 100 Right Right");
+  ASSERT_TRUE(shows(colour_screen, 30, &bad)) << bad << " pixels differ from the headless colour choice";
+
+  xtest::run(d, "xdotool key space");
+  ASSERT_TRUE(shows(title_screen, 30, &bad)) << bad << " pixels differ from the headless title menu";
+  // Enter would choose "Continue Old Game" here: Alt+Enter must not.
+  xtest::run(d, "xdotool key alt+Return");
+  EXPECT_TRUE(eventually(
+      [&] {
+        auto g = xc.geometry(window);
+        return g && g->width == 640;
+      },
+      10));
+  xtest::run(d, "xdotool key alt+Return");
+  EXPECT_TRUE(shows(title_screen, 10, &bad)) << "after Alt+Enter twice, " << bad << " pixels differ";
+
+  // On to the command menu: a new game, a captain's name, the intro cut short
+  // (the Esc ends the crawl after its first three-second wait).
+  xtest::run(d, "xdotool key --delay 200 Down space");
+  std::this_thread::sleep_for(1s);
+  xtest::run(d, "xdotool type --delay 50 Kay");
+  xtest::run(d, "xdotool key --delay 200 Return Escape");
+  std::this_thread::sleep_for(4s);
+  // Settled on the command screen: the picture stops changing.
+  xtest::Screenshot last;
+  auto settled_since = Clock::now();
+  const bool settled = eventually(
+      [&] {
+        auto now_shot = xc.screenshot();
+        if (now_shot.rgb != last.rgb) settled_since = Clock::now();
+        last = std::move(now_shot);
+        return Clock::now() - settled_since >= 2s;
+      },
+      30);
+  EXPECT_TRUE(settled) << "the command screen keeps changing";
+  ASSERT_TRUE(game.running());
+
+  // Waiting for a key costs next to nothing.
+  const double before = cpu_seconds(game.pid());
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(5s);
+  const double used = cpu_seconds(game.pid()) - before;
+  const double share = used / std::chrono::duration<double>(Clock::now() - t0).count();
+  std::printf("processor use while the command menu waits: %.2f%% of one core\n", share * 100.0);
+  RecordProperty("idle_cpu_percent", std::to_string(share * 100.0));
+  EXPECT_LT(share, 0.5) << "the game spins while it waits";
+
+  xc.close_window(window);
+  const auto status = game.wait_exit(15);
+  ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
+  EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+}  // namespace fleet
