@@ -1,10 +1,143 @@
+// The star-system catalogue read from ZETH.DAT, and the rules the screens
+// derive from a record: resources offered, danger score, yield levels.
+#include <algorithm>
+
 #include "voyage/voyage.hpp"
 
 namespace fleet {
-// Placeholder bodies: replaced by the catalogue work.
-void load_star_systems(Game&) {}
-bool resource_available(Resource, int) { return false; }
-float danger_score(Game&, int) { return 0.0f; }
-std::optional<double> yield_factor_of(std::string_view) { return std::nullopt; }
-std::string yield_step_down(std::string_view level) { return std::string(level); }
+
+namespace {
+
+constexpr int kCatalogueSystems = 100;
+constexpr int kCatalogueFile = 1;
+constexpr long kLastTableIndex = kSystemTableSize - 1;
+
+// Errors after which the rest of the file cannot be read: reading on would
+// only repeat them.
+bool file_failed(int code) {
+  return code == error::kFileNotFound || code == error::kInputPastEnd || code == error::kBadFileNameOrNumber ||
+         code == error::kPathNotFound;
+}
+
+bool file_failed_since(const Game& g, std::size_t errors_before) {
+  const auto& errors = g.p.errors();
+  return std::any_of(errors.begin() + static_cast<std::ptrdiff_t>(errors_before), errors.end(),
+                     [](const ErrorRecord& e) { return file_failed(e.code); });
+}
+
+// A resource is offered for the listed codes and for every code above
+// `offered_above` (when there is such a bound).
+struct ResourceRule {
+  Resource resource;
+  std::array<int, 4> codes;  // 0 marks an unused slot: code 0 offers nothing
+  std::optional<int> offered_above;
+};
+
+constexpr std::array<ResourceRule, 4> kResourceRules{{
+    {Resource::Minerals, {}, 0},
+    {Resource::Fuel, {2, 5, 6, 8}, std::nullopt},
+    {Resource::Food, {4}, 5},
+    {Resource::Water, {3, 5}, 6},
+}};
+
+struct YieldLevel {
+  std::string_view text;
+  double factor;
+  std::string_view after_harvest;
+};
+
+constexpr std::array<YieldLevel, 6> kYieldLevels{{
+    {"Dead", 0.0, "Dead"},
+    {"Very Low", 0.5, "Very Low"},
+    {"Low", 0.75, "Very Low"},
+    {"Medium", 1.0, "Low"},
+    {"High", 1.5, "Medium"},
+    {"Very High", 2.0, "High"},
+}};
+
+const YieldLevel* find_yield_level(std::string_view text) {
+  for (const auto& level : kYieldLevels)
+    if (level.text == text) return &level;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::array<ResourceLook, 4> kResourceLooks{{
+    {Resource::Minerals, 0x05, 7},
+    {Resource::Fuel, 0x0F, 5},
+    {Resource::Food, 0x15, 10},
+    {Resource::Water, 0x08, 9},
+}};
+
+void load_star_systems(Game& g) {
+  StarSystem& s = g.systems;
+  const std::size_t errors_before = g.p.errors().size();
+  bool failed = false;
+  // A field that could not be read leaves its entry as it was; after a
+  // missing or short file (reported once) nothing more is read.
+  auto read_text = [&](std::string& into) {
+    if (failed) return;
+    std::string value = g.p.read_file_text_field(kCatalogueFile);
+    failed = file_failed_since(g, errors_before);
+    if (!failed) into = std::move(value);
+  };
+  auto read_number = [&](int16_t& into) {
+    if (failed) return;
+    const int16_t value = g.p.read_file_integer_field(kCatalogueFile);  // out of range: error 6 and 0
+    failed = file_failed_since(g, errors_before);
+    if (!failed) into = value;
+  };
+
+  g.p.open_file("data\\ZETH.DAT", kCatalogueFile, FileMode::Read);
+  failed = file_failed_since(g, errors_before);
+  for (int n = 1; n <= kCatalogueSystems && !failed; ++n) {
+    read_text(s.system_names[n]);
+    read_number(s.system_planets[n]);
+    read_number(s.system_resource_code[n]);
+    read_number(s.system_star_colour[n]);
+    read_text(s.system_yield[n]);
+  }
+  g.p.close_files();
+}
+
+SystemRecord system_at(Game& g, long index) {
+  if (!g.p.check_subscript(index, 0, kLastTableIndex)) return {};
+  const StarSystem& s = g.systems;
+  const auto i = static_cast<std::size_t>(index);
+  return {s.system_names[i], s.system_planets[i], s.system_resource_code[i], s.system_star_colour[i],
+          s.system_yield[i]};
+}
+
+SystemRecord system_on_course(Game& g, long number) {
+  if (number > kLastTableIndex) return {};
+  return system_at(g, number);
+}
+
+bool resource_available(Resource resource, int code) {
+  for (const auto& rule : kResourceRules) {
+    if (rule.resource != resource) continue;
+    if (rule.offered_above && code > *rule.offered_above) return true;
+    return code != 0 && std::find(rule.codes.begin(), rule.codes.end(), code) != rule.codes.end();
+  }
+  return false;
+}
+
+float danger_score(const SystemRecord& system) {
+  const int sum = system.planets + system.star_colour;
+  return static_cast<float>(static_cast<double>(sum) / 3.3 * 10.0);
+}
+
+float danger_score(Game& g, int system) { return danger_score(system_at(g, system)); }
+
+std::optional<double> yield_factor_of(std::string_view level) {
+  if (const YieldLevel* found = find_yield_level(level)) return found->factor;
+  return std::nullopt;
+}
+
+std::string yield_step_down(std::string_view level) {
+  if (const YieldLevel* found = find_yield_level(level)) return std::string(found->after_harvest);
+  return std::string(level);
+}
+
 }  // namespace fleet

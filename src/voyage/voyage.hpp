@@ -1,6 +1,8 @@
 // Star-system catalogue, harvesting, jump menu, jump and hyperspace.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,16 +14,46 @@ namespace fleet {
 
 void load_star_systems(Game& g);
 
+// One record of the catalogue, read out of the five tables.
+struct SystemRecord {
+  std::string name;
+  int16_t planets = 0;
+  int16_t resource_code = 0;
+  int16_t star_colour = 0;
+  std::string yield;
+};
+// Record `index` of the tables (0..105). Any other index is error 9 and gives
+// an empty record; nothing outside the tables is ever read.
+SystemRecord system_at(Game& g, long index);
+// A system along the fleet's course: numbers past the tables are empty
+// space like the systems after 100, without an error (a battle fled at gate
+// 102 or 103 can look up to 107). Below 0 it is system_at's error 9.
+SystemRecord system_on_course(Game& g, long number);
+
 enum class Resource { Minerals, Fuel, Food, Water };
 bool resource_available(Resource resource, int code);
+// How a resource is shown: its glyph and the colour when the system offers it.
+struct ResourceLook {
+  Resource resource;
+  uint8_t glyph;
+  int16_t colour;
+};
+// Minerals, fuel, food, water, in the order the screens show them.
+extern const std::array<ResourceLook, 4> kResourceLooks;
 float danger_score(Game& g, int system);
+float danger_score(const SystemRecord& system);
 // The yield factor of a level text (exact comparison); nullopt for none.
 std::optional<double> yield_factor_of(std::string_view level);
 // The level a harvest leaves behind; other texts stay as they are.
 std::string yield_step_down(std::string_view level);
 
 Scene harvest_screen(Game& g);
+// Set-up and key loop; ends in a jump (Hyperspace), "Main Menu" (AdvanceTurn)
+// or the ambush of the first star-map drawing.
 Scene jump_menu(Game& g);
+// The destination under the marker, when the fuel pays for it: the jump's
+// effects and the dissolve, then Hyperspace. nullopt: nothing happened.
+Handover jump_execution(Game& g);
 Scene hyperspace_travel(Game& g);
 
 }  // namespace fleet

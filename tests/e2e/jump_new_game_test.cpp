@@ -1,0 +1,114 @@
+// End to end: a new game goes straight to the jump menu, jumps one system,
+// leaves hyperspace and plays the turn that follows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The flat state object: every "name": number pair.
+std::map<std::string, double> read_numbers(const fs::path& json) {
+  std::ifstream in(json);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  std::map<std::string, double> numbers;
+  const std::regex pair("\"([a-z_0-9]+)\"\\s*:\\s*(-?[0-9][0-9.eE+-]*)");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), pair); it != std::sregex_iterator(); ++it)
+    numbers[(*it)[1]] = std::stod((*it)[2]);
+  return numbers;
+}
+
+// Each step of the turn stores its value in single precision.
+struct Single {
+  float v;
+  Single& operator+=(double d) { v = static_cast<float>(static_cast<double>(v) + d); return *this; }
+  Single& operator-=(double d) { v = static_cast<float>(static_cast<double>(v) - d); return *this; }
+};
+
+TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
+  const fs::path out = fs::temp_directory_path() / ("jump_e2e_" + std::to_string(::getpid()));
+  fs::create_directories(out);
+  const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
+  // From "Assign Crew" five rows down to "Jump to New System", confirm it,
+  // confirm the first destination, then any key ends hyperspace.
+  const std::string command = runner.string() + " --clock 36000 --keys 'down down down down down enter enter space'" +
+                              " --state " + (out / "state.json").string() + " --text " + (out / "screen.txt").string() +
+                              " > " + (out / "log.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto state = read_numbers(out / "state.json");
+
+  // The jump (one system): fuel 4, biohealth -2, morale +2, threat 0, and
+  // the hull change with 200 navigators, science 5 and skills 6.
+  double hull_change = (-10.0 - (1000.0 - 200.0) / (2.0 * 5 + 100.0 + 6)) + 200.0 * 0.01;
+  Single fuel{44.0f}, biohealth{69.0f}, morale{35.0f}, condition{82.0f};
+  biohealth -= 2;
+  morale += 2;
+  fuel -= 4;
+  condition += static_cast<float>(hull_change);
+  // Arriving at gate 2.
+  const int gate = 2;
+  morale.v = static_cast<float>(static_cast<double>(morale.v) + 5.0 + gate * 0.1);
+
+  // The turn that follows (no menu exit, 200 spies): threat 0 + 2.
+  const int enemy_approach = 2;
+  // Spy loss S(D) = (991 - 200) / D.
+  const double spy = 991.0 - 200.0;
+  // Fuel: science 5, 100 on cruiser building, 50 on repair below 95.
+  fuel += 5 * 0.01;
+  fuel -= spy / 2500;
+  fuel -= 100 * 0.001;
+  fuel -= 50 * 0.0015;
+  fuel -= 0.65;
+  // Fleet condition: repair (minerals are plenty), law 78 needs no term,
+  // policing 120, spies, not above 68 by then, the gate.
+  condition += (50.0 + 6 + static_cast<double>(morale.v)) / 50;
+  condition += (120.0 + 6 * 4) / 900;
+  condition -= (2000.0 - 200 * 2) / 850;
+  ASSERT_LE(condition.v, 68.0f);
+  condition -= gate / 100.0;
+  // Morale: 12 cruisers, population above 3000, food and water between 35
+  // and 60, law 78, 250 entertainers, spies, 120 police, biohealth 67,
+  // 50 medics, the gate.
+  morale += 12 * 0.08;
+  morale += 78.0 / 80;
+  morale += 250.0 / (220 - 6);
+  morale -= spy / 1000;
+  morale -= (200 * 0.012) * (200 * 0.012) * 0.1;
+  morale += static_cast<double>(biohealth.v) / 90;
+  morale += 50.0 / 500;
+  morale += gate / 90.0;
+  // Biohealth: medicine, training, entertainers, recycling, spies, morale
+  // below 75, population above 2000.
+  biohealth += (50 + 5 * 2.5) * 0.005;
+  biohealth += 500.0 / 1200;
+  biohealth += 250.0 / 1500;
+  biohealth += 900.0 / 2500;
+  biohealth -= spy / 1000;
+  biohealth -= (75 - static_cast<double>(morale.v)) * 0.025;
+  biohealth -= 0.87;
+
+  EXPECT_EQ(state.at("gate"), gate);
+  EXPECT_EQ(state.at("enemy_approach"), enemy_approach);
+  EXPECT_EQ(static_cast<float>(state.at("fuel")), fuel.v);
+  EXPECT_EQ(static_cast<float>(state.at("biohealth")), biohealth.v);
+  EXPECT_EQ(static_cast<float>(state.at("morale")), morale.v);
+  EXPECT_EQ(static_cast<float>(state.at("fleet_condition")), condition.v);
+  EXPECT_NEAR(fuel.v, 38.9086, 1e-3);
+  EXPECT_NEAR(condition.v, 67.3251, 1e-3);
+  EXPECT_NEAR(morale.v, 44.8029, 1e-3);
+  EXPECT_NEAR(biohealth.v, 65.8399, 1e-3);
+
+  fs::remove_all(out);
+}
+
+}  // namespace

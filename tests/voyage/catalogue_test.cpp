@@ -1,0 +1,209 @@
+// The star-system catalogue: reading ZETH.DAT, the resource rules, yield
+// levels, danger scores and safe access to the tables.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "voyage/voyage.hpp"
+#include "voyage_support.hpp"
+
+namespace fleet {
+namespace {
+
+using testing::fixture_dir;
+using testing::HeadlessGame;
+
+TEST(Catalogue, ReadsEveryRecordFieldByField) {
+  HeadlessGame h(fixture_dir("full"));
+  load_star_systems(h.game);
+  const StarSystem& s = h.game.systems;
+
+  struct Case {
+    int n;
+    std::string name;
+    int planets, code, colour;
+    std::string yield;
+  };
+  const Case cases[] = {
+      {1, "Sol Haven", 9, 8, 14, "Medium"},
+      {2, "Kell, Outer", 3, 2, 4, "High"},  // quoted: the comma belongs to the name
+      {3, "Tie Point", 2, 4, 4, "Low"},     // 2.5, 3.5, 4.5 stored ties to even
+      {10, "System 10", 10, 1, 10, "Very High"},  // fields spread over three lines
+      {40, "System 40", 10, 4, 15, "Medium"},
+      {99, "System 99", 0, 0, 3, "Medium"},
+      {100, "System 100", 1, 1, 4, "High"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(s.system_names[c.n], c.name);
+    EXPECT_EQ(s.system_planets[c.n], c.planets);
+    EXPECT_EQ(s.system_resource_code[c.n], c.code);
+    EXPECT_EQ(s.system_star_colour[c.n], c.colour);
+    EXPECT_EQ(s.system_yield[c.n], c.yield);
+  }
+  // Entries 0 and 101..105 are never filled.
+  for (int n : {0, 101, 105}) {
+    EXPECT_EQ(s.system_names[n], "");
+    EXPECT_EQ(s.system_planets[n], 0);
+    EXPECT_EQ(s.system_yield[n], "");
+  }
+  EXPECT_TRUE(h.backend.error_boxes().empty());
+}
+
+TEST(Catalogue, ReloadRestoresLevelsLoweredByHarvests) {
+  HeadlessGame h(fixture_dir("full"));
+  load_star_systems(h.game);
+  h.game.systems.system_yield[1] = "Dead";
+  load_star_systems(h.game);
+  EXPECT_EQ(h.game.systems.system_yield[1], "Medium");
+}
+
+TEST(Catalogue, MissingFileIsOneErrorNamingItAndPlayGoesOn) {
+  HeadlessGame h(fixture_dir("no-such-folder-inside"));
+  h.game.systems.system_names[7] = "Kept";
+  load_star_systems(h.game);
+
+  ASSERT_EQ(h.backend.error_boxes().size(), 1u);
+  const auto& box = h.backend.error_boxes()[0];
+  EXPECT_TRUE(box.code == error::kFileNotFound || box.code == error::kPathNotFound) << box.code;
+  EXPECT_NE(box.text.find("ZETH.DAT"), std::string::npos) << box.text;
+  EXPECT_EQ(h.game.systems.system_names[7], "Kept");
+  EXPECT_EQ(h.game.systems.system_names[1], "");
+}
+
+TEST(Catalogue, ShortFileIsOneErrorAndKeepsWhatWasRead) {
+  HeadlessGame h(fixture_dir("short"));
+  // Values of an earlier reading (a restart) stay where nothing was read.
+  h.game.systems.system_star_colour[4] = 11;
+  h.game.systems.system_yield[4] = "Earlier";
+  h.game.systems.system_names[50] = "Earlier";
+  load_star_systems(h.game);
+
+  ASSERT_EQ(h.backend.error_boxes().size(), 1u);
+  const auto& box = h.backend.error_boxes()[0];
+  EXPECT_EQ(box.code, error::kInputPastEnd);
+  EXPECT_NE(box.text.find("ZETH.DAT"), std::string::npos) << box.text;
+
+  const StarSystem& s = h.game.systems;
+  EXPECT_EQ(s.system_names[3], "Tie Point");
+  EXPECT_EQ(s.system_yield[3], "Low");
+  EXPECT_EQ(s.system_names[4], "System 4");
+  EXPECT_EQ(s.system_planets[4], 4);
+  EXPECT_EQ(s.system_star_colour[4], 11);
+  EXPECT_EQ(s.system_yield[4], "Earlier");
+  EXPECT_EQ(s.system_names[50], "Earlier");
+}
+
+TEST(Catalogue, NumberOutOfRangeIsOverflowStoresZeroAndReadingGoesOn) {
+  HeadlessGame h(fixture_dir("overflow"));
+  load_star_systems(h.game);
+  ASSERT_EQ(h.backend.error_boxes().size(), 1u);
+  EXPECT_EQ(h.backend.error_boxes()[0].code, error::kOverflow);
+  EXPECT_EQ(h.game.systems.system_planets[5], 0);
+  EXPECT_EQ(h.game.systems.system_resource_code[5], 5);
+  EXPECT_EQ(h.game.systems.system_names[100], "System 100");
+}
+
+TEST(Catalogue, TableAccessOutsideTheTablesIsErrorNineAndAnEmptyRecord) {
+  HeadlessGame h(fixture_dir("full"));
+  load_star_systems(h.game);
+
+  const SystemRecord inside = system_at(h.game, 2);
+  EXPECT_EQ(inside.name, "Kell, Outer");
+  EXPECT_EQ(inside.planets, 3);
+
+  for (long index : {-1L, 106L, 40000L}) {
+    SCOPED_TRACE(index);
+    const std::size_t before = h.backend.error_boxes().size();
+    const SystemRecord r = system_at(h.game, index);
+    ASSERT_EQ(h.backend.error_boxes().size(), before + 1);
+    EXPECT_EQ(h.backend.error_boxes().back().code, error::kSubscriptOutOfRange);
+    EXPECT_EQ(r.name, "");
+    EXPECT_EQ(r.planets, 0);
+    EXPECT_EQ(r.resource_code, 0);
+    EXPECT_EQ(r.star_colour, 0);
+    EXPECT_EQ(r.yield, "");
+  }
+
+  // Along the course, systems past the tables are empty space, silently.
+  const std::size_t before = h.backend.error_boxes().size();
+  for (long number : {101L, 105L, 106L, 107L}) {
+    const SystemRecord r = system_on_course(h.game, number);
+    EXPECT_EQ(r.name, "");
+    EXPECT_EQ(r.planets, 0);
+    EXPECT_EQ(danger_score(r), 0.0f);
+  }
+  EXPECT_EQ(h.backend.error_boxes().size(), before);
+}
+
+TEST(ResourceRules, EachResourceByItsOwnRule) {
+  struct Case {
+    int code;
+    bool minerals, fuel, food, water;
+  };
+  const Case cases[] = {
+      {0, false, false, false, false}, {1, true, false, false, false}, {2, true, true, false, false},
+      {3, true, false, false, true},   {4, true, false, true, false},  {5, true, true, false, true},
+      {6, true, true, true, false},    {7, true, false, true, true},   {8, true, true, true, true},
+      {9, true, false, true, true},    {-1, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(resource_available(Resource::Minerals, c.code), c.minerals);
+    EXPECT_EQ(resource_available(Resource::Fuel, c.code), c.fuel);
+    EXPECT_EQ(resource_available(Resource::Food, c.code), c.food);
+    EXPECT_EQ(resource_available(Resource::Water, c.code), c.water);
+  }
+}
+
+TEST(YieldLevels, FactorsAndStepDownOnlyForTheExactTexts) {
+  struct Case {
+    const char* level;
+    std::optional<double> factor;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"Dead", 0.0, "Dead"},
+      {"Very Low", 0.5, "Very Low"},
+      {"Low", 0.75, "Very Low"},
+      {"Medium", 1.0, "Low"},
+      {"High", 1.5, "Medium"},
+      {"Very High", 2.0, "High"},
+      {"very high", std::nullopt, "very high"},
+      {"High ", std::nullopt, "High "},
+      {" Low", std::nullopt, " Low"},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(yield_factor_of(c.level), c.factor);
+    EXPECT_EQ(yield_step_down(c.level), c.after);
+  }
+}
+
+TEST(DangerScore, TenthsOfThePlanetsAndColourOverThreePointThree) {
+  // Every sum the catalogue can hold, worked out in double and stored single.
+  for (int planets = 0; planets <= 10; ++planets) {
+    for (int colour = 0; colour <= 15; ++colour) {
+      SystemRecord r;
+      r.planets = static_cast<int16_t>(planets);
+      r.star_colour = static_cast<int16_t>(colour);
+      const double exact = static_cast<double>(planets + colour) / 3.3 * 10.0;
+      EXPECT_EQ(danger_score(r), static_cast<float>(exact)) << planets << " " << colour;
+    }
+  }
+  SystemRecord largest;
+  largest.planets = 10;
+  largest.star_colour = 15;
+  EXPECT_NEAR(danger_score(largest), 75.757576, 1e-5);
+  EXPECT_EQ(danger_score(SystemRecord{}), 0.0f);
+
+  HeadlessGame h(fixture_dir("full"));
+  load_star_systems(h.game);
+  EXPECT_NEAR(danger_score(h.game, 40), 75.757576, 1e-5);
+  EXPECT_EQ(danger_score(h.game, 101), 0.0f);
+}
+
+}  // namespace
+}  // namespace fleet

@@ -1,0 +1,89 @@
+// Shared set-up of the voyage tests: fixture catalogues and a fleet with the
+// values of a new game.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+#include "voyage/voyage.hpp"
+
+namespace fleet::testing {
+
+inline std::filesystem::path fixture_dir(const std::string& name) {
+  return std::filesystem::path(FLEET_SOURCE_DIR) / "tests" / "voyage" / "fixtures" / name;
+}
+
+// The figures a new game starts with (population fixed at 6100).
+inline void set_new_game_values(Game& g) {
+  g.voyage.gate = 1;
+  g.voyage.enemy_approach = 18;
+  g.counts.population = 6100;
+  g.counts.population_ever = 6100;
+  g.counts.cruisers = 12;
+  g.stats = FleetStats{49, 53, 44, 76, 82, 35, 69, 6, 78, 5};
+  g.counts.cruiser_progress = 28;
+  CrewRoster& c = g.crew;
+  c.job_hydroponics = 100;
+  c.job_recycling = 900;
+  c.job_fleet_repair = 50;
+  c.job_cruiser_build = 100;
+  c.job_medicine = 50;
+  c.job_training = 500;
+  c.job_policing = 120;
+  c.job_entertainer = 250;
+  c.job_navigation = 200;
+  c.job_research = 800;
+  c.job_spies = 200;
+  g.ui.ui_colour = 3;
+}
+
+}  // namespace fleet::testing
+
+namespace fleet::testing {
+
+// A game on the default data folder (for its sounds) with the catalogue of
+// a fixture folder.
+struct VoyageGame : HeadlessGame {
+  explicit VoyageGame(const std::string& catalogue = "full") {
+    HeadlessGame reader(fixture_dir(catalogue));
+    load_star_systems(reader.game);
+    game.systems = reader.game.systems;
+    set_new_game_values(game);
+  }
+
+  // The seven music loops, so their stops and loops show in the sound log.
+  void open_music() {
+    SoundBank& s = game.sounds;
+    s.mus_battle = platform.open_sound("data\\m_battle.ogg", "sync");
+    s.mus_credits = platform.open_sound("data\\m_credits.ogg", "sync");
+    s.mus_danger = platform.open_sound("data\\m_danger.ogg", "sync");
+    s.mus_hyper = platform.open_sound("data\\m_hyper.ogg", "sync");
+    s.mus_orbit = platform.open_sound("data\\m_orbit.ogg", "sync");
+    s.mus_space = platform.open_sound("data\\m_space.ogg", "sync");
+    s.mus_title = platform.open_sound("data\\m_title.ogg", "sync");
+    backend.sounds().clear_log();
+  }
+
+  // The sound log as "operation name" lines.
+  std::vector<std::string> sound_log() {
+    std::vector<std::string> lines;
+    for (const auto& e : backend.sounds().log()) lines.push_back(e.operation + " " + e.name);
+    return lines;
+  }
+
+  void keys(const std::string& script) { backend.set_script(parse_key_script(script)); }
+
+  uint8_t pixel(int x, int y) const { return platform.page().index[static_cast<std::size_t>(y) * 640 + x]; }
+};
+
+// The generator's state after `draws` more fractions.
+inline uint32_t state_after(uint32_t state, int draws) {
+  Random24 r;
+  r.state = state;
+  for (int i = 0; i < draws; ++i) r.next();
+  return r.state;
+}
+
+}  // namespace fleet::testing
