@@ -15,8 +15,8 @@ constexpr long kLastTableIndex = kSystemTableSize - 1;
 // Errors after which the rest of the file cannot be read: reading on would
 // only repeat them.
 bool file_failed(int code) {
-  return code == error::kFileNotFound || code == error::kInputPastEnd || code == error::kBadFileNameOrNumber ||
-         code == error::kPathNotFound;
+  return code == error::kFileNotFound || code == error::kInputPastEnd ||
+         code == error::kBadFileNameOrNumber || code == error::kPathNotFound;
 }
 
 bool file_failed_since(const Game& g, std::size_t errors_before) {

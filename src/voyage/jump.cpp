@@ -45,8 +45,8 @@ bool on_row(float cursor_row, int row) { return cursor_row == static_cast<float>
 
 // Code page 437: C9 CB BB top, BA sides, CC CE B9 dividers, C8 CA BC bottom.
 std::string box_line(char left, char fill_left, char middle, char fill_right, char right) {
-  return std::string(1, left) + std::string(20, fill_left) + std::string(1, middle) + std::string(12, fill_right) +
-         std::string(1, right);
+  return std::string(1, left) + std::string(20, fill_left) + std::string(1, middle) +
+         std::string(12, fill_right) + std::string(1, right);
 }
 
 void draw_destination_box(Game& g) {
@@ -58,9 +58,12 @@ void draw_destination_box(Game& g) {
   g.p.set_text_colour(kBoxColour);
   for (int offset = 0; offset <= 12; ++offset) {
     const std::string* line = &inside;
-    if (offset == 0) line = &top;
-    else if (offset == 12) line = &bottom;
-    else if (offset % 3 == 0) line = &divider;
+    if (offset == 0)
+      line = &top;
+    else if (offset == 12)
+      line = &bottom;
+    else if (offset % 3 == 0)
+      line = &divider;
     g.p.print_at(g.ui.jump_box_row + offset, kBoxColumn, *line);
   }
 }
@@ -68,13 +71,15 @@ void draw_destination_box(Game& g) {
 void draw_destinations(Game& g) {
   const int gate = g.voyage.gate;
   std::array<SystemRecord, 4> ahead;
-  for (const auto& jump : kJumps) ahead[jump.systems_ahead - 1] = system_on_course(g, gate + jump.systems_ahead);
+  for (const auto& jump : kJumps)
+    ahead[jump.systems_ahead - 1] = system_on_course(g, gate + jump.systems_ahead);
 
   g.p.set_text_colour(14);
   for (const auto& jump : kJumps) {
     const int row = g.ui.jump_box_row + jump.marker_row - 6;
     g.p.set_text_cursor(row, 24);
-    g.p.print_items({"#", format_integer(gate + jump.systems_ahead) + " ", " ", ahead[jump.systems_ahead - 1].name});
+    g.p.print_items(
+        {"#", format_integer(gate + jump.systems_ahead) + " ", " ", ahead[jump.systems_ahead - 1].name});
   }
   for (const auto& jump : kJumps)
     g.p.print_at(g.ui.jump_box_row + jump.marker_row - 6, 46, ahead[jump.systems_ahead - 1].yield);
@@ -140,7 +145,8 @@ void draw_estimates(Game& g) {
   g.p.set_text_colour(on_destination ? 5 : 0);
   g.p.set_text_cursor(ui.jump_box_row + 13, 25);
   const double fuel_needed = 2.0 * truncate_value(static_cast<double>(ui.cursor_row) / 3.0);
-  g.p.print_items({g.p.char_string(0x0F) + " Rads needed:", format_single(static_cast<float>(fuel_needed)) + " "});
+  g.p.print_items(
+      {g.p.char_string(0x0F) + " Rads needed:", format_single(static_cast<float>(fuel_needed)) + " "});
 
   for (const auto& jump : kJumps)
     if (on_row(ui.cursor_row, jump.marker_row)) ui.hull_base = static_cast<float>(jump.hull_base);
@@ -149,9 +155,10 @@ void draw_estimates(Game& g) {
   g.p.set_text_cursor(ui.jump_box_row + 14, 25);
   const double nav = crew.job_navigation;
   const double hull_estimate = truncate_value(
-      static_cast<double>(ui.hull_base) + (1000.0 - nav) / (2.0 * st.science + 100.0 + st.skills) - nav * 0.01 -
-      (static_cast<double>(crew.job_fleet_repair) + st.skills + st.morale) / 60.0);
-  g.p.print_items({g.p.char_string(0x9D) + " Hull dmg:", format_single(static_cast<float>(hull_estimate)) + " "});
+      static_cast<double>(ui.hull_base) + (1000.0 - nav) / (2.0 * st.science + 100.0 + st.skills) -
+      nav * 0.01 - (static_cast<double>(crew.job_fleet_repair) + st.skills + st.morale) / 60.0);
+  g.p.print_items(
+      {g.p.char_string(0x9D) + " Hull dmg:", format_single(static_cast<float>(hull_estimate)) + " "});
 
   g.p.draw_line(249, 69, 351, 76, 9, LineKind::Box);
   for (const auto& jump : kJumps)
@@ -164,10 +171,14 @@ void draw_estimates(Game& g) {
 
 void read_menu_key(Game& g) {
   const std::string key = g.p.poll_key();
-  if (key == kKeyUp) g.ui.menu_step = g.ui.menu_step - 1.0f;
-  else if (key == kKeyDown) g.ui.menu_step = g.ui.menu_step + 1.0f;
-  else if (key == kKeySpace || key == kKeyEnter) g.ui.confirm_count = g.ui.confirm_count + 1.0f;
-  else if (key == kKeyEsc) g.p.end_program();
+  if (key == kKeyUp)
+    g.ui.menu_step = g.ui.menu_step - 1.0f;
+  else if (key == kKeyDown)
+    g.ui.menu_step = g.ui.menu_step + 1.0f;
+  else if (key == kKeySpace || key == kKeyEnter)
+    g.ui.confirm_count = g.ui.confirm_count + 1.0f;
+  else if (key == kKeyEsc)
+    g.p.end_program();
 }
 
 void erase_marker(Game& g) {
@@ -272,8 +283,8 @@ Handover jump_execution(Game& g) {
     const double nav = g.crew.job_navigation;
     const double quotient = (1000.0 - nav) / (2.0 * st.science + 100.0 + st.skills);
     g.report.hull_change = static_cast<float>((-static_cast<double>(jump.hull_base) - quotient) + nav * 0.01);
-    st.fleet_condition =
-        static_cast<float>(static_cast<double>(st.fleet_condition) + static_cast<double>(g.report.hull_change));
+    st.fleet_condition = static_cast<float>(static_cast<double>(st.fleet_condition) +
+                                            static_cast<double>(g.report.hull_change));
     for (int dot = 0; dot < jump.dissolve_dots; ++dot) {
       const double y = floor_value(static_cast<double>(g.p.next_random()) * 480.0) + 1.0;
       const double x = floor_value(static_cast<double>(g.p.next_random()) * 640.0) + 1.0;

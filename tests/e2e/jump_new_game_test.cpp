@@ -31,8 +31,14 @@ std::map<std::string, double> read_numbers(const fs::path& json) {
 // Each step of the turn stores its value in single precision.
 struct Single {
   float v;
-  Single& operator+=(double d) { v = static_cast<float>(static_cast<double>(v) + d); return *this; }
-  Single& operator-=(double d) { v = static_cast<float>(static_cast<double>(v) - d); return *this; }
+  Single& operator+=(double d) {
+    v = static_cast<float>(static_cast<double>(v) + d);
+    return *this;
+  }
+  Single& operator-=(double d) {
+    v = static_cast<float>(static_cast<double>(v) - d);
+    return *this;
+  }
 };
 
 TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
@@ -41,9 +47,10 @@ TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
   const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
   // From "Assign Crew" five rows down to "Jump to New System", confirm it,
   // confirm the first destination, then any key ends hyperspace.
-  const std::string command = runner.string() + " --clock 36000 --keys 'down down down down down enter enter space'" +
-                              " --state " + (out / "state.json").string() + " --text " + (out / "screen.txt").string() +
-                              " > " + (out / "log.txt").string() + " 2>&1";
+  const std::string command = runner.string() +
+                              " --clock 36000 --keys 'down down down down down enter enter space'" +
+                              " --state " + (out / "state.json").string() + " --text " +
+                              (out / "screen.txt").string() + " > " + (out / "log.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto state = read_numbers(out / "state.json");
 

@@ -20,10 +20,11 @@ std::vector<std::string> expected_frame() {
   std::vector<std::string> rows;
   rows.push_back("\xC9\xCD Resources/Stats \xCD\xBB" + s(38) + "\xC9\xCD\xCD Roster costs \xCD\xCD\xCD\xBB");
   for (int r = 2; r <= 22; ++r) rows.push_back(V + s(19) + V + s(38) + V + s(19) + V);
-  rows.push_back("\xCC\xCD\xCD Cruisers " + s(7, H) + "\xCA" + s(6, H) + "\xBB\xC9" + s(29, H) + "\xBB" + V + s(19) + V);
+  rows.push_back("\xCC\xCD\xCD Cruisers " + s(7, H) + "\xCA" + s(6, H) + "\xBB\xC9" + s(29, H) + "\xBB" + V +
+                 s(19) + V);
   for (int r = 24; r <= 27; ++r) rows.push_back(V + s(26) + V + V + s(29) + V + V + s(19) + V);
-  rows.push_back("\xC8\xCD (18 crew each) " + s(9, H) + "\xBC\xC8" + s(4, H) + " Costs are estimates " + s(4, H) +
-                 "\xBC\xC8" + s(3, H) + " (r) resets " + s(4, H) + "\xBC");
+  rows.push_back("\xC8\xCD (18 crew each) " + s(9, H) + "\xBC\xC8" + s(4, H) + " Costs are estimates " +
+                 s(4, H) + "\xBC\xC8" + s(3, H) + " (r) resets " + s(4, H) + "\xBC");
   return rows;
 }
 

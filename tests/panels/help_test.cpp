@@ -14,10 +14,10 @@ using testing::HeadlessGame;
 
 using Lines = std::array<std::string, 4>;
 
-const Lines kAssign = {"Assign crew to different   ", "fleet occupations. This    ", "affects resource usage and ",
-                       "overall performance.       "};
-const Lines kSave = {"Game will be saved and then", "shuts down. You can resume ", "playing later where you    ",
-                     "left off, with all stats.  "};
+const Lines kAssign = {"Assign crew to different   ", "fleet occupations. This    ",
+                       "affects resource usage and ", "overall performance.       "};
+const Lines kSave = {"Game will be saved and then", "shuts down. You can resume ",
+                     "playing later where you    ", "left off, with all stats.  "};
 
 TEST(MenuHelp, EachEntryShowsItsFourLines) {
   struct Case {
@@ -27,22 +27,34 @@ TEST(MenuHelp, EachEntryShowsItsFourLines) {
   };
   const Case cases[] = {
       {4, 4, kAssign},
-      {6, 6, {"Harvest resources from the ", "planets and comets in this ", "star system. Take too long ",
-              "and you risk the Zeth-Ul.  "}},
-      {8, 8, {"The Zeth-Ul patrol space.  ", "Send out small cruisers?   ", "Perhaps you can find a lone",
-              "patrol and steal resources!"}},
-      {10, 10, {"If desperate for resources ", "you can force the fleet to ", "make sacrifices. Negatively",
-                "affects all. Uses up time!!"}},
-      {12, 12, {"Regain some of the metals  ", "and fuel used to build it. ", "The 18 crew will return    ",
-                "to the free duty roster.   "}},
-      {14, 14, {"View the next star systems ", "you can jump to. Any crew  ", "changes will take affect   ",
-                std::string("on resources. Min: 4 x ") + "\x0F" + "   "}},
-      {16, 16, {"This will idle time, thus  ", "risking a Zeth-Ul attack.  ", "But it can be useful to see",
-                "affects of crew assignment."}},
+      {6,
+       6,
+       {"Harvest resources from the ", "planets and comets in this ", "star system. Take too long ",
+        "and you risk the Zeth-Ul.  "}},
+      {8,
+       8,
+       {"The Zeth-Ul patrol space.  ", "Send out small cruisers?   ", "Perhaps you can find a lone",
+        "patrol and steal resources!"}},
+      {10,
+       10,
+       {"If desperate for resources ", "you can force the fleet to ", "make sacrifices. Negatively",
+        "affects all. Uses up time!!"}},
+      {12,
+       12,
+       {"Regain some of the metals  ", "and fuel used to build it. ", "The 18 crew will return    ",
+        "to the free duty roster.   "}},
+      {14,
+       14,
+       {"View the next star systems ", "you can jump to. Any crew  ", "changes will take affect   ",
+        std::string("on resources. Min: 4 x ") + "\x0F" + "   "}},
+      {16,
+       16,
+       {"This will idle time, thus  ", "risking a Zeth-Ul attack.  ", "But it can be useful to see",
+        "affects of crew assignment."}},
       {18, 18, kSave},
       {20, 4, kAssign},  // down from the last entry
       {19, 4, kAssign},
-      {2, 18, kSave},    // up from the first entry
+      {2, 18, kSave},  // up from the first entry
       {3, 18, kSave},
   };
   for (const auto& c : cases) {

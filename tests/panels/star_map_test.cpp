@@ -54,7 +54,8 @@ TEST(StarMap, BelowTheEndDrawsCellsHeaderAndCruisers) {
 
   EXPECT_EQ(draw_star_map(g), std::nullopt);
 
-  EXPECT_EQ(h.text_at(22, 39, 20), std::string("\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1") + "\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1");
+  EXPECT_EQ(h.text_at(22, 39, 20), std::string("\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1") +
+                                       "\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1\xB0\xB1");
   EXPECT_EQ(h.fg_at(22, 58), 4);
   EXPECT_EQ(h.text_at(1, 24, 18), "Captain: Ada Vance");
   EXPECT_EQ(h.fg_at(1, 24), 3);
@@ -66,6 +67,7 @@ TEST(StarMap, BelowTheEndDrawsCellsHeaderAndCruisers) {
   EXPECT_EQ(h.fg_at(2, 47), 14);
 
   EXPECT_EQ(g.counts.cruisers, 90);
+  EXPECT_EQ(h.text_at(23, 13, 4), " 90 ");
   EXPECT_EQ(g.crew.job_cruiser_build, 0.0f);
   EXPECT_EQ(g.counts.cruiser_progress, 0.0f);
   EXPECT_TRUE(h.sound_log().empty());

@@ -18,7 +18,7 @@ TEST(ThreatBar, CellsGlyphsAndColourFollowTheWholeCounter) {
     int colour;
   };
   const Case cases[] = {
-      {0, 0, 14}, {1, 1, 14}, {5, 5, 14}, {6, 6, 5}, {9, 9, 5}, {10, 10, 12},
+      {0, 0, 14},   {1, 1, 14},  {5, 5, 14},  {6, 6, 5},   {9, 9, 5},   {10, 10, 12},
       {14, 14, 12}, {15, 15, 4}, {20, 20, 4}, {21, 21, 4}, {25, 21, 4},  // above 21 is stored back as 21
       {-3, 0, 14},
   };

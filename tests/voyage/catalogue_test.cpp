@@ -27,8 +27,8 @@ TEST(Catalogue, ReadsEveryRecordFieldByField) {
   };
   const Case cases[] = {
       {1, "Sol Haven", 9, 8, 14, "Medium"},
-      {2, "Kell, Outer", 3, 2, 4, "High"},  // quoted: the comma belongs to the name
-      {3, "Tie Point", 2, 4, 4, "Low"},     // 2.5, 3.5, 4.5 stored ties to even
+      {2, "Kell, Outer", 3, 2, 4, "High"},        // quoted: the comma belongs to the name
+      {3, "Tie Point", 2, 4, 4, "Low"},           // 2.5, 3.5, 4.5 stored ties to even
       {10, "System 10", 10, 1, 10, "Very High"},  // fields spread over three lines
       {40, "System 40", 10, 4, 15, "Medium"},
       {99, "System 99", 0, 0, 3, "Medium"},
@@ -143,9 +143,9 @@ TEST(ResourceRules, EachResourceByItsOwnRule) {
     bool minerals, fuel, food, water;
   };
   const Case cases[] = {
-      {0, false, false, false, false}, {1, true, false, false, false}, {2, true, true, false, false},
-      {3, true, false, false, true},   {4, true, false, true, false},  {5, true, true, false, true},
-      {6, true, true, true, false},    {7, true, false, true, true},   {8, true, true, true, true},
+      {0, false, false, false, false}, {1, true, false, false, false},   {2, true, true, false, false},
+      {3, true, false, false, true},   {4, true, false, true, false},    {5, true, true, false, true},
+      {6, true, true, true, false},    {7, true, false, true, true},     {8, true, true, true, true},
       {9, true, false, true, true},    {-1, false, false, false, false},
   };
   for (const auto& c : cases) {

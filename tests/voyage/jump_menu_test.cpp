@@ -74,7 +74,7 @@ TEST(JumpMenu, ShowsTheNextFourSystemsInTheirBox) {
     int minerals, fuel, food, water;
   };
   const Glyphs glyphs[] = {
-      {8, 7, 5, 0, 0},   // code 2
+      {8, 7, 5, 0, 0},    // code 2
       {11, 7, 0, 10, 0},  // code 4
       {14, 7, 0, 10, 0},  // code 4
       {17, 7, 5, 0, 9},   // code 5
@@ -120,9 +120,9 @@ TEST(JumpMenu, MarkerAndEstimatesFollowTheArrows) {
   };
   // New-game crew: 200 navigators, science 5, skills 6, 50 on repair, morale 35.
   const Case cases[] = {
-      {"", 7, " 4 ", " 13 ", 5, 14, 271},             // system 2: 3 planets, colour 4
-      {"down", 10, " 6 ", " 18 ", 5, 14, 268},        // system 3: 2 planets, colour 4
-      {"down down", 13, " 8 ", " 23 ", 5, 14, 274},   // system 4: 4 + 4
+      {"", 7, " 4 ", " 13 ", 5, 14, 271},            // system 2: 3 planets, colour 4
+      {"down", 10, " 6 ", " 18 ", 5, 14, 268},       // system 3: 2 planets, colour 4
+      {"down down", 13, " 8 ", " 23 ", 5, 14, 274},  // system 4: 4 + 4
       {"down down down", 16, " 10 ", " 28 ", 5, 14, 280},
       {"down down down down", 19, " 12 ", " 28 ", 0, 0, -1},  // "Main Menu"
       {"up", 19, " 12 ", " 13 ", 0, 0, -1},
@@ -170,9 +170,9 @@ TEST(JumpMenu, HullEstimateIsTruncatedTowardZero) {
   };
   // 10 + 800/116 - 2 = 14.8966, less (repair + 6 + morale)/60.
   const Case cases[] = {
-      {50, 35, " 13 "},     // 13.38
-      {0, 0, " 14 "},       // 14.80
-      {990, 100, "-3 "},    // -3.37: a repair larger than the damage
+      {50, 35, " 13 "},   // 13.38
+      {0, 0, " 14 "},     // 14.80
+      {990, 100, "-3 "},  // -3.37: a repair larger than the damage
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -214,8 +214,9 @@ TEST(JumpMenu, MainMenuCostsATurnWithTheMusicOfTheThreat) {
     EXPECT_EQ(g.voyage.gate, 1);
     EXPECT_EQ(g.stats.fuel, 44.0f);
     const std::vector<std::string> expected = {
-        "stop data\\m_battle.ogg", "stop data\\m_danger.ogg", "stop data\\m_hyper.ogg", "stop data\\m_orbit.ogg",
-        "stop data\\m_space.ogg", approach > 14 ? "loop data\\m_danger.ogg" : "loop data\\m_space.ogg",
+        "stop data\\m_battle.ogg", "stop data\\m_danger.ogg",
+        "stop data\\m_hyper.ogg",  "stop data\\m_orbit.ogg",
+        "stop data\\m_space.ogg",  approach > 14 ? "loop data\\m_danger.ogg" : "loop data\\m_space.ogg",
     };
     EXPECT_EQ(h.sound_log(), expected);
   }

@@ -76,7 +76,7 @@ TEST(JumpExecution, FuelShortOfTheDestinationChangesNothing) {
     bool jumps;
   };
   const Case cases[] = {
-      {7.9f, 7, true}, {7.9f, 10, true}, {7.9f, 13, false}, {7.9f, 16, false},
+      {7.9f, 7, true},   {7.9f, 10, true},   {7.9f, 13, false}, {7.9f, 16, false},
       {3.99f, 7, false}, {9.99f, 16, false}, {44, 19, false},  // "Main Menu" is no destination
   };
   for (const auto& c : cases) {
