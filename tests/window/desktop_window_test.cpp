@@ -335,12 +335,19 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
     }
   } cleanup{dir};
 
-  // The colour choice with the marker moved two places right; then the
-  // title menu; each as the headless backend draws it.
-  const std::vector<uint32_t> colour_screen = headless_screen("right right", dir);
-  const std::vector<uint32_t> title_screen = headless_screen("right right space", dir);
-  if (colour_screen.empty() || title_screen.empty())
-    GTEST_SKIP() << "the headless runner shows no colour choice or title screen yet";
+  // The command screen of a new game as the headless backend draws it. The
+  // star field and the population come from the clock's seed, which differs
+  // between the two runs: only the parts that a new game fixes are compared
+  // (the Resources/Stats box, the Cruisers and help boxes, the roster costs
+  // below the population figures).
+  std::vector<uint32_t> command_screen = headless_screen("", dir);
+  if (command_screen.empty()) GTEST_SKIP() << "the headless runner shows no command screen";
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool fixed = (x < 167 && y < 448) || (y > 356 && y < 448 && x < 472) ||
+                         (x >= 480 && y >= 48 && y < 448) || y >= 448;
+      if (!fixed) command_screen[std::size_t(y) * 640 + std::size_t(x)] = xtest::kAnyPixel;
+    }
 
   xtest::Xvfb x(kScreenW, kScreenH);
   if (!x.ok()) GTEST_SKIP() << x.error();
@@ -354,7 +361,7 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
                            FLEET_BINARY_DIR, (dir / "last-fleet.log").string());
   ASSERT_TRUE(game.started());
   const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
-  if (!window || !game.running()) GTEST_SKIP() << "the game program ends at once or shows no window yet";
+  ASSERT_TRUE(window && game.running()) << "the game program shows no window";
 
   xtest::Screenshot shot;
   auto shows = [&](const std::vector<uint32_t>& expected, double seconds, int* bad) {
@@ -371,12 +378,8 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
 
   const std::string d = x.display();
   int bad = 0;
-  xtest::run(d, "xdotool key --delay 100 Right Right");
-  ASSERT_TRUE(shows(colour_screen, 30, &bad)) << bad << " pixels differ from the headless colour choice";
-
-  xtest::run(d, "xdotool key space");
-  ASSERT_TRUE(shows(title_screen, 30, &bad)) << bad << " pixels differ from the headless title menu";
-  // Enter would choose "Continue Old Game" here: Alt+Enter must not.
+  ASSERT_TRUE(shows(command_screen, 30, &bad)) << bad << " pixels differ from the headless command screen";
+  // Enter would choose "Assign Crew" here: Alt+Enter must not reach the game.
   xtest::run(d, "xdotool key alt+Return");
   EXPECT_TRUE(eventually(
       [&] {
@@ -385,27 +388,8 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
       },
       10));
   xtest::run(d, "xdotool key alt+Return");
-  EXPECT_TRUE(shows(title_screen, 10, &bad)) << "after Alt+Enter twice, " << bad << " pixels differ";
-
-  // On to the command menu: a new game, a captain's name, the intro cut short
-  // (the Esc ends the crawl after its first three-second wait).
-  xtest::run(d, "xdotool key --delay 200 Down space");
-  std::this_thread::sleep_for(1s);
-  xtest::run(d, "xdotool type --delay 50 Kay");
-  xtest::run(d, "xdotool key --delay 200 Return Escape");
-  std::this_thread::sleep_for(4s);
-  // Settled on the command screen: the picture stops changing.
-  xtest::Screenshot last;
-  auto settled_since = Clock::now();
-  const bool settled = eventually(
-      [&] {
-        auto now_shot = xc.screenshot();
-        if (now_shot.rgb != last.rgb) settled_since = Clock::now();
-        last = std::move(now_shot);
-        return Clock::now() - settled_since >= 2s;
-      },
-      30);
-  EXPECT_TRUE(settled) << "the command screen keeps changing";
+  EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, command_screen, shot)) == 0; }, 10))
+      << "after Alt+Enter twice, " << bad << " pixels differ";
   ASSERT_TRUE(game.running());
 
   // Waiting for a key costs next to nothing.

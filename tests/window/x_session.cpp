@@ -270,7 +270,9 @@ int mismatches(const Screenshot& shot, int x0, int y0, const std::vector<uint32_
   for (int y = std::max(0, -y0); y < 480 && y0 + y < shot.height; ++y)
     for (int x = std::max(0, -x0); x < 640 && x0 + x < shot.width; ++x) {
       const uint32_t a = shot.at(x0 + x, y0 + y);
-      const uint32_t b = expected[std::size_t(y) * 640 + std::size_t(x)] & 0xFFFFFFu;
+      const uint32_t want = expected[std::size_t(y) * 640 + std::size_t(x)];
+      if ((want & 0xFF000000u) == kAnyPixel) continue;
+      const uint32_t b = want & 0xFFFFFFu;
       for (int s = 0; s < 24; s += 8)
         if (std::abs(int((a >> s) & 255) - int((b >> s) & 255)) > tolerance) {
           ++bad;

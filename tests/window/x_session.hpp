@@ -99,6 +99,9 @@ void save_png(const Screenshot& shot, const std::string& path);
 // How many pixels of the 640x480 `expected` (0x00RRGGBB) differ from the
 // screenshot at (x0, y0) by more than `tolerance` in any channel; a few
 // pixels off the screen's edge are not counted.
+// An expected pixel with this top byte matches anything.
+inline constexpr uint32_t kAnyPixel = 0xA5000000u;
+
 int mismatches(const Screenshot& shot, int x0, int y0, const std::vector<uint32_t>& expected,
                int tolerance = 2);
 

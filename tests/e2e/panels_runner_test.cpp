@@ -1,0 +1,176 @@
+// The side panels through the headless runner: the first command screen of
+// a new game, and the change markers after one "Wait..." turn.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/json_reader.hpp"
+
+namespace fleet {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::JsonReader;
+using testing::JsonValue;
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::u32string decode_utf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra && i + k < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out += c;
+    i += 1 + extra;
+  }
+  return out;
+}
+
+std::u32string widen(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
+// What the runner shows and keeps after one run.
+struct Screen {
+  std::vector<std::u32string> rows;  // rows[0] is text row 1
+  JsonValue state;
+
+  // `length` characters of text row `row` from `column` (both from 1).
+  std::u32string at(int row, int column, int length) const {
+    return rows.at(row - 1).substr(column - 1, length);
+  }
+  long long integer(const char* name) const { return state[name].as_integer(); }
+  float single(const char* name) const { return state[name].as_float(); }
+};
+
+Screen run_runner(const std::string& name, const std::string& keys) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("fleet_e2e_panels_" + name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
+  const std::string command = quoted(runner.string()) + " --clock 1000 --keys " + quoted(keys) + " --text " +
+                              quoted((dir / "text.txt").string()) + " --state " +
+                              quoted((dir / "state.json").string()) + " >" +
+                              quoted((dir / "stdout").string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(dir / "stdout");
+
+  Screen screen;
+  std::istringstream text(read_file(dir / "text.txt"));
+  for (std::string line; std::getline(text, line);) screen.rows.push_back(decode_utf8(line));
+  screen.state = JsonReader::parse(read_file(dir / "state.json"));
+  fs::remove_all(dir);
+  EXPECT_EQ(screen.rows.size(), 30u);
+  for (const auto& row : screen.rows) EXPECT_EQ(row.size(), 80u);
+  return screen;
+}
+
+TEST(PanelsRunner, NewGamePanels) {
+  const Screen s = run_runner("new_game", "");
+  ASSERT_EQ(s.rows.size(), 30u);
+  const std::string population = std::to_string(s.integer("population"));
+  const std::string free_crew = std::to_string(s.integer("population") - 12 * 18 - 3270);
+  ASSERT_EQ(s.integer("free_crew"), s.integer("population") - 3486);
+
+  const std::vector<std::u32string> stats = {
+      U"§ Food 49 ",   U"◘ Water 53 ",   U"☼ Rdiactvs 44 ", U"♣ Mtl/Chms 76 ", U"¥ Mechanix 82 ",
+      U"☻ Morale 35 ", U"♥ BioHlth 69 ", U"☺ Skills 6 ",    U"¶ Law/Ordr 78 ", U"Σ Science 5 ",
+  };
+  for (size_t i = 0; i < stats.size(); ++i) {
+    const int row = 2 + 2 * int(i);
+    EXPECT_EQ(s.at(row, 3, int(stats[i].size())), stats[i]) << "row " << row;
+  }
+
+  // Before the first turn of a fresh run the deaths figure reads the whole
+  // population (nobody was counted before a turn).
+  const std::vector<std::pair<int, std::u32string>> roster = {
+      {2, widen("HUMANS: " + population + "-" + population + " ")},
+      {3, widen("Free: " + free_crew + " ")},
+      {4, U"Dead: 0      46 % "},
+      {5, U"Recycling    900 "},
+      {6, U"◘: -0   §: 1 "},
+      {7, U"Hydroponics  100 "},
+      {8, U"♣: -0   ¥: 1 "},
+      {9, U"Fleet Repair 50 "},
+      {10, U"♣: -5    22  %"},
+      {11, U"Cruiser bld. 100 "},
+      {12, U"♣: -0  ♥: 0  ☻: 0 "},
+      {13, U"Medicine     50 "},
+      {14, U"☺: 3  (-§) "},
+      {15, U"Training     500 "},
+      {16, U"Calc% 74 "},
+      {17, U"Policing     120 "},
+      {18, U"☻: 1  (-☺, -Σ) "},
+      {19, U"Entertainer  250 "},
+      {20, U"¥:+ if jumping "},
+      {21, U"Navigation   200 "},
+      {22, U"♣: -4   Σ: 2 "},
+      {23, U"Research     800 "},
+      {24, U"= (Classified) = "},
+      {25, U"Anti Zeth-Ul "},
+      {26, U"Spy Agents   200 "},
+  };
+  for (const auto& [row, text] : roster) EXPECT_EQ(s.at(row, 62, int(text.size())), text) << "row " << row;
+
+  EXPECT_EQ(s.at(27, 21, 5), U" 216 ");
+  EXPECT_EQ(s.at(23, 13, 5), U" 12 ═");
+  EXPECT_EQ(s.single("usage_factor"), 0.535f);
+}
+
+struct Marker {
+  int row;
+  const char* value;
+  const char* before;
+};
+
+TEST(PanelsRunner, ChangeMarkersAfterOneWait) {
+  // From "Assign Crew" down to "Wait..." and confirm.
+  const Screen s = run_runner("wait", "down down down down down down enter");
+  ASSERT_EQ(s.rows.size(), 30u);
+  ASSERT_EQ(s.integer("hull_change"), 0);
+
+  const Marker markers[] = {
+      {2, "food", "food_before"},
+      {4, "water", "water_before"},
+      {6, "fuel", "fuel_before"},
+      {8, "minerals", "minerals_before"},
+      {10, "fleet_condition", "condition_before"},
+      {12, "morale", "morale_before"},
+      {14, "biohealth", "biohealth_before"},
+      {16, "skills", "skills_before"},
+      {18, "law_order", "law_before"},
+      {20, "science", "science_before"},
+  };
+  for (const Marker& m : markers) {
+    const double value = s.single(m.value);
+    const double before = s.single(m.before);
+    const long long size = std::llabs(static_cast<long long>(std::nearbyint(before - value)));
+    const std::string sign = value > before ? "+" : value < before ? "-" : " ";
+    const std::u32string expected = widen(sign + std::to_string(size) + " ");
+    EXPECT_EQ(s.at(m.row, 17, int(expected.size())), expected) << m.value;
+  }
+
+  const long long deaths = s.integer("population_before_turn") - s.integer("population");
+  const std::u32string figure = widen("-" + std::to_string(deaths) + " ");
+  EXPECT_EQ(s.at(2, 74, int(figure.size())), figure);
+}
+
+}  // namespace
+}  // namespace fleet
