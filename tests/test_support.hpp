@@ -30,4 +30,29 @@ struct HeadlessGame {
   int fg_at(int r, int c) const { return platform.page().cell(r, c).fg; }
 };
 
+// The values a new game starts with, the population fixed instead of drawn.
+inline void set_new_game_values(Game& g, int16_t population = 6050) {
+  g.voyage.gate = 1;
+  g.voyage.enemy_approach = 18;
+  g.counts.population = population;
+  g.counts.population_ever = population;
+  g.counts.population_before_turn = population;
+  g.counts.cruisers = 12;
+  g.stats = FleetStats{49, 53, 44, 76, 82, 35, 69, 6, 78, 5};
+  g.counts.cruiser_progress = 28;
+  CrewRoster& c = g.crew;
+  c.job_hydroponics = 100;
+  c.job_recycling = 900;
+  c.job_fleet_repair = 50;
+  c.job_cruiser_build = 100;
+  c.job_medicine = 50;
+  c.job_training = 500;
+  c.job_policing = 120;
+  c.job_entertainer = 250;
+  c.job_navigation = 200;
+  c.job_research = 800;
+  c.job_spies = 200;
+  g.ui.ui_colour = 3;
+}
+
 }  // namespace fleet::testing

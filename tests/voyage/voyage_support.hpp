@@ -15,29 +15,6 @@ inline std::filesystem::path fixture_dir(const std::string& name) {
   return std::filesystem::path(FLEET_SOURCE_DIR) / "tests" / "voyage" / "fixtures" / name;
 }
 
-// The figures a new game starts with (population fixed at 6100).
-inline void set_new_game_values(Game& g) {
-  g.voyage.gate = 1;
-  g.voyage.enemy_approach = 18;
-  g.counts.population = 6100;
-  g.counts.population_ever = 6100;
-  g.counts.cruisers = 12;
-  g.stats = FleetStats{49, 53, 44, 76, 82, 35, 69, 6, 78, 5};
-  g.counts.cruiser_progress = 28;
-  CrewRoster& c = g.crew;
-  c.job_hydroponics = 100;
-  c.job_recycling = 900;
-  c.job_fleet_repair = 50;
-  c.job_cruiser_build = 100;
-  c.job_medicine = 50;
-  c.job_training = 500;
-  c.job_policing = 120;
-  c.job_entertainer = 250;
-  c.job_navigation = 200;
-  c.job_research = 800;
-  c.job_spies = 200;
-  g.ui.ui_colour = 3;
-}
 
 }  // namespace fleet::testing
 
@@ -50,7 +27,7 @@ struct VoyageGame : HeadlessGame {
     HeadlessGame reader(fixture_dir(catalogue));
     load_star_systems(reader.game);
     game.systems = reader.game.systems;
-    set_new_game_values(game);
+    set_new_game_values(game, 6100);
   }
 
   // The seven music loops, so their stops and loops show in the sound log.
