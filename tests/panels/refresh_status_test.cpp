@@ -338,7 +338,9 @@ TEST(RefreshStatus, NoCruisersLeaveTheIconAreaEmpty) {
   auto crew_aboard_cell = [](int x, int y) { return x >= 160 && x < 192 && y >= 416; };
   for (int y = 370; y <= 430; ++y) {
     for (int x = 10; x <= 210; ++x) {
-      if (!crew_aboard_cell(x, y)) ASSERT_EQ(pixel(h, x, y), 0) << x << "," << y;
+      if (!crew_aboard_cell(x, y)) {
+        ASSERT_EQ(pixel(h, x, y), 0) << x << "," << y;
+      }
     }
   }
 }
