@@ -60,7 +60,9 @@ TEST(ReportMarkers, SignAndRoundedSize) {
     EXPECT_EQ(h.text_at(r.row, 17, int(std::string(c.marker).size())), c.marker)
         << "row " << r.row << ": " << c.before << " to " << c.after;
     for (const MarkerRow& other : kRows) {
-      if (other.row != r.row) EXPECT_EQ(h.text_at(other.row, 17, 3), " 0 ") << "row " << other.row;
+      if (other.row != r.row) {
+        EXPECT_EQ(h.text_at(other.row, 17, 3), " 0 ") << "row " << other.row;
+      }
     }
   }
 }

@@ -53,7 +53,9 @@ TEST(ScreenFrame, TwentyEightRowsOfEightyColumns) {
       const bool help_box = r >= 24 && r <= 27 && c >= 30 && c <= 58;
       if (want == ' ' && !open_map_top && !help_box) continue;
       EXPECT_EQ(shown[c - 1], want) << "row " << r << " column " << c;
-      if (want != ' ') EXPECT_EQ(h.fg_at(r, c), 13) << "row " << r << " column " << c;
+      if (want != ' ') {
+        EXPECT_EQ(h.fg_at(r, c), 13) << "row " << r << " column " << c;
+      }
     }
   }
 }

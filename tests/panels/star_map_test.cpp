@@ -126,7 +126,9 @@ TEST(StarMap, StarFieldComesFromTheGeneratorColourThenYThenX) {
   EXPECT_GT(checked, 300);
   for (int y = 200; y <= 210; ++y)
     for (int x = 300; x <= 310; ++x)
-      if (!stars.count({x, y}) && !on_grid(x, y)) EXPECT_EQ(first.pixel(x, y), 0) << x << "," << y;
+      if (!stars.count({x, y}) && !on_grid(x, y)) {
+        EXPECT_EQ(first.pixel(x, y), 0) << x << "," << y;
+      }
 
   // Border and grid in blue.
   EXPECT_TRUE(first.pixel(167, 100) == 1 || stars.count({167, 100}) > 0);
