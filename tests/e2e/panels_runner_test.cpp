@@ -134,6 +134,48 @@ TEST(PanelsRunner, NewGamePanels) {
   EXPECT_EQ(s.single("usage_factor"), 0.535f);
 }
 
+// The whole command screen of a new game: frame, captions, header, threat
+// bar, menu and marker.
+TEST(PanelsRunner, NewGameCommandScreen) {
+  const Screen s = run_runner("command_screen", "");
+  ASSERT_EQ(s.rows.size(), 30u);
+
+  EXPECT_EQ(s.at(1, 1, 21), U"╔═ Resources/Stats ═╗");
+  EXPECT_EQ(s.at(1, 60, 21), U"╔══ Roster costs ═══╗");
+  for (int row = 2; row <= 22; ++row) {
+    for (int column : {1, 21, 60, 80}) EXPECT_EQ(s.at(row, column, 1), U"║") << row << "," << column;
+  }
+  // The cruiser count stands on the Cruisers box's top border from column 13.
+  EXPECT_EQ(s.at(23, 1, 60), U"╠══ Cruisers 12 ════╩══════╗╔═════════════════════════════╗║");
+  EXPECT_EQ(s.at(23, 80, 1), U"║");
+  for (int row = 24; row <= 27; ++row) {
+    for (int column : {1, 28, 29, 59, 60, 80}) {
+      EXPECT_EQ(s.at(row, column, 1), U"║") << row << "," << column;
+    }
+  }
+  EXPECT_EQ(s.rows[27], U"╚═ (18 crew each) ═════════╝╚════ Costs are estimates ════╝╚═══ (r) resets ════╝");
+
+  // Header: no captain's name on the interim road, the home system.
+  auto padded = [](std::u32string text) { return text + std::u32string(38 - text.size(), U' '); };
+  EXPECT_EQ(s.at(1, 22, 38), padded(U"  Captain:"));
+  EXPECT_EQ(s.at(2, 22, 38), padded(U"   System: Sol  ( 1 )"));
+
+  // The threat bar: 18 cells from column 39, alternating light and medium shade.
+  std::u32string cells;
+  for (int i = 1; i <= 18; ++i) cells += (i % 2 == 1) ? U'░' : U'▒';
+  EXPECT_EQ(s.at(22, 22, 38), U"TIME TIL ZETH-UL:" + cells + U"   ");
+
+  // The menu at column 25 on every second row, the marker on "Assign Crew".
+  const std::vector<std::pair<int, std::u32string>> menu = {
+      {4, U"Assign Crew"},       {6, U"Mine Star System"},   {8, U"Hunt Nearby Zeth-Ul"},
+      {10, U"Tax the Fleet"},    {12, U"Scrap One Cruiser"}, {14, U"Jump to New System"},
+      {16, U"Wait..."},          {18, U"Save & Quit"},
+  };
+  for (const auto& [row, text] : menu) EXPECT_EQ(s.at(row, 25, int(text.size())), text) << "row " << row;
+  EXPECT_EQ(s.at(4, 46, 1), U"◄");
+  for (int row = 5; row <= 18; ++row) EXPECT_EQ(s.at(row, 46, 1), U" ") << "row " << row;
+}
+
 struct Marker {
   int row;
   const char* value;
