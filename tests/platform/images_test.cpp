@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,53 @@ TEST_F(Images, DecodesPngBmpAndJpegBySignature) {
       for (int shift : {16, 8, 0})
         EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance)
             << i << " " << shift;
+    }
+  }
+  EXPECT_TRUE(p().errors().empty());
+}
+
+// Full-screen pictures as the game shows them: a PNG, a baseline JPEG and a
+// progressive JPEG (a committed fixture, see fixtures/make_progressive.sh),
+// each with four colour quadrants.
+TEST_F(Images, DecodesFullScreenPngBaselineAndProgressiveJpeg) {
+  const uint32_t quadrants[4] = {0xC86432, 0x3264C8, 0x32C864, 0xF0F0F0};
+  std::vector<uint32_t> screen(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
+
+  std::ifstream in(fs::path(FLEET_SOURCE_DIR) / "tests/platform/fixtures/progressive.jpg", std::ios::binary);
+  const std::vector<unsigned char> progressive((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(progressive.empty());
+  bool progressive_frame = false;  // start of frame marker FF C2
+  for (size_t i = 0; i + 1 < progressive.size(); ++i)
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xC2) progressive_frame = true;
+  ASSERT_TRUE(progressive_frame);
+
+  struct Case {
+    const char* file;
+    std::vector<unsigned char> bytes;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"screen.png", png_of(screen, 640, 480), 0},
+      {"baseline.jpg", jpeg_of(screen, 640, 480), 6},
+      {"progressive.jpg", progressive, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(data / c.file, c.bytes);
+    const ImageHandle h = p().load_image(std::string("data\\") + c.file);
+    ASSERT_LT(h, -1);
+    p().set_screen_mode(h);
+    const Page& image = p().page();
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    // The middle of each quadrant, away from the lossy edges.
+    for (int q = 0; q < 4; ++q) {
+      const int x = (q % 2) * 320 + 160, y = (q / 2) * 240 + 120;
+      const uint32_t got = image.argb[size_t(y) * 640 + size_t(x)];
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((quadrants[q] >> shift) & 0xFF), c.tolerance) << q;
     }
   }
   EXPECT_TRUE(p().errors().empty());
