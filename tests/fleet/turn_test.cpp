@@ -289,6 +289,27 @@ TEST(TurnRecovery, EmergencyRefitAndMedicine) {
   }
 }
 
+TEST(TurnScience, ResearchWorksWithTheSkillsOfThisTurn) {
+  TurnGame t;
+  Game& g = t.g();
+  // Only research, the spy term and the low-science lines touch science.
+  g.crew.job_medicine = 0;
+  g.crew.job_navigation = 0;
+  g.crew.job_entertainer = 0;
+  turn_simulation(g);
+
+  ASSERT_NE(g.stats.skills, 6.0f) << "the skills must move for the order to show";
+  EXPECT_EQ(g.report.skills_before, 6.0f);
+  EXPECT_EQ(g.report.science_before, 5.0f);
+  const double morale = g.stats.morale, skills = g.stats.skills, biohealth = g.stats.biohealth;
+  float science = 5;
+  science = float(double(science) + 800.0 / (401.0 - morale - skills - double(science) - 500.0 * 0.05));
+  science = float(double(science) - (991.0 - 200.0) / 1200.0);
+  science = float(double(science) + biohealth * 0.004);
+  science = float(double(science) + 0.15);
+  EXPECT_EQ(g.stats.science, science);
+}
+
 TEST(TurnEventRolls, NeedAStatTotalAbove550AndGate11) {
   struct Case {
     const char* what;
