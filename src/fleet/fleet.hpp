@@ -14,6 +14,9 @@ Scene set_initial_state(Game& g); // -> StartPlay
 Scene start_play(Game& g);        // -> MainLoop (or the ambush)
 void stop_play_music(Game& g);
 void stop_all_music(Game& g);
+// The danger loop starts once when the enemy is near (threat above 14) and
+// stays until hyperspace travel clears `danger_music_on`.
+void start_danger_music_once(Game& g);
 void set_home_planets(Game& g);
 
 // ---- command menu ----
@@ -21,6 +24,12 @@ Scene main_loop(Game& g);         // passes until a command leaves the screen
 Handover command_dispatch(Game& g);
 void tax_command(Game& g);
 void scrap_command(Game& g);
+// The keys of a menu that moves with Up/Down: Up and Down request a step of
+// the marker (`menu_step`), Space and Enter confirm (`confirm_count`), Esc
+// ends the program; other keys do nothing.
+void read_menu_key(Game& g);
+// A marker row (single precision) as a text row.
+int marker_row(float cursor_row);
 
 // ---- idle pass ----
 void crew_balance(Game& g);
@@ -30,7 +39,10 @@ Handover end_of_pass(Game& g);           // GameOver, Win, or nullopt (next pass
 
 // ---- turn ----
 Scene advance_turn(Game& g);      // the whole turn update
-void turn_simulation(Game& g);    // steps 1..15 and the closing condition check
+void turn_simulation(Game& g);
+// The share of food, water and minerals consumption that recycling and
+// science do not save.
+float usage_factor_for(const Game& g);    // steps 1..15 and the closing condition check
 void print_turn_report(Game& g);
 void event_rolls(Game& g);        // step 16
 Scene turn_end(Game& g);          // frame patch, star map, specks, harvest resume, music

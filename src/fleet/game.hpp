@@ -149,6 +149,22 @@ struct SoundTableRow {
 };
 extern const std::array<SoundTableRow, 40> kSoundTable;
 
+// Code page 437 symbols standing for the resources and statistics wherever
+// they are named on screen.
+namespace glyph {
+constexpr int kFood = 0x15;
+constexpr int kWater = 0x08;
+constexpr int kFuel = 0x0F;
+constexpr int kMinerals = 0x05;
+constexpr int kCondition = 0x9D;
+constexpr int kMorale = 0x02;
+constexpr int kBiohealth = 0x03;
+constexpr int kSkills = 0x01;
+constexpr int kLawOrder = 0x14;
+constexpr int kScience = 0xE4;
+constexpr int kDoubleHorizontal = 0xCD;
+}  // namespace glyph
+
 constexpr int kQuoteTableSize = 106;
 
 struct Game {

@@ -6,29 +6,15 @@
 
 namespace fleet {
 
-namespace {
-
-bool cruisers_undermanned(const Game& g) { return int(g.counts.population) < 18 * int(g.counts.cruisers); }
-
-void give_up_one_cruiser(Game& g) {
-  g.counts.cruisers = store16(double(g.counts.cruisers) - 1.0);
-  draw_cruiser_icons(g);
-}
-
-}  // namespace
-
 void crew_balance(Game& g) {
   recount_free_crew(g);
   if (g.counts.free_crew < 0) {
     // The panels are not redrawn for this cruiser until the refresh below.
-    if (cruisers_undermanned(g)) give_up_one_cruiser(g);
+    drop_uncrewed_cruiser(g);
     cut_crew_deficit(g, true);
     refresh_status_panels(g);
   }
-  if (cruisers_undermanned(g)) {
-    give_up_one_cruiser(g);
-    refresh_status_panels(g);
-  }
+  if (drop_uncrewed_cruiser(g)) refresh_status_panels(g);
 }
 
 float navigator_gauge_y(const Game& g) {

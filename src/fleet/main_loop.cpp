@@ -20,8 +20,6 @@ constexpr int kWhite = 15;
 constexpr int kRed = 4;
 constexpr int kGrey = 8;
 
-int row_of(float cursor_row) { return static_cast<int>(round_to_integer(cursor_row)); }
-
 void print_entry(Game& g, int colour, int row, std::string_view text) {
   g.p.set_text_colour(colour);
   g.p.set_text_cursor(row, kMenuColumn);
@@ -67,7 +65,7 @@ void draw_cruiser_building_bar(Game& g) {
 }
 
 void draw_marker(Game& g, int colour) {
-  g.p.set_text_cursor(row_of(g.ui.cursor_row), kMarkerColumn);
+  g.p.set_text_cursor(marker_row(g.ui.cursor_row), kMarkerColumn);
   g.p.set_text_colour(colour);
   g.p.print_text(g.p.char_string(kMarkerGlyph), true);
 }
@@ -77,19 +75,6 @@ void move_marker(Game& g, double rows) {
   draw_marker(g, 0);
   g.ui.cursor_row = float(double(g.ui.cursor_row) + rows);
   show_menu_help(g);
-}
-
-void read_menu_key(Game& g) {
-  const std::string key = g.p.poll_key();
-  if (key == kKeyUp) {
-    g.ui.menu_step = float(double(g.ui.menu_step) - 1.0);
-  } else if (key == kKeyDown) {
-    g.ui.menu_step = float(double(g.ui.menu_step) + 1.0);
-  } else if (key == kKeySpace || key == kKeyEnter) {
-    g.ui.confirm_count = float(double(g.ui.confirm_count) + 1.0);
-  } else if (key == kKeyEsc) {
-    g.p.end_program();
-  }
 }
 
 // The number of enemy cruisers a hunt meets.
@@ -117,6 +102,21 @@ Handover idle_path(Game& g) {
 
 }  // namespace
 
+int marker_row(float cursor_row) { return static_cast<int>(round_to_integer(cursor_row)); }
+
+void read_menu_key(Game& g) {
+  const std::string key = g.p.poll_key();
+  if (key == kKeyUp) {
+    g.ui.menu_step = float(double(g.ui.menu_step) - 1.0);
+  } else if (key == kKeyDown) {
+    g.ui.menu_step = float(double(g.ui.menu_step) + 1.0);
+  } else if (key == kKeySpace || key == kKeyEnter) {
+    g.ui.confirm_count = float(double(g.ui.confirm_count) + 1.0);
+  } else if (key == kKeyEsc) {
+    g.p.end_program();
+  }
+}
+
 Scene main_loop(Game& g) {
   for (;;) {
     recount_free_crew(g);
@@ -141,7 +141,7 @@ Handover command_dispatch(Game& g) {
   const bool has_cruisers = g.counts.cruisers > 0;
 
   if (row == 4 && interim::screen_built(Scene::Roster)) {
-    g.p.set_text_cursor(row_of(row), kMarkerColumn);
+    g.p.set_text_cursor(marker_row(row), kMarkerColumn);
     g.p.set_text_colour(0);
     g.p.print_text(" ", true);
     g.ui.cursor_row = 5;
@@ -261,11 +261,7 @@ void scrap_command(Game& g) {
     g.p.print_text(m.text, true);
   }
 
-  if (g.voyage.enemy_approach > 14 && g.danger_music_on == 0) {
-    g.danger_music_on = 1;
-    stop_all_music(g);
-    g.p.loop_sound(g.sounds.mus_danger);
-  }
+  start_danger_music_once(g);
 }
 
 }  // namespace fleet

@@ -127,6 +127,14 @@ void stop_play_music(Game& g) {
   g.p.stop_sound(g.sounds.mus_space);
 }
 
+void start_danger_music_once(Game& g) {
+  if (g.voyage.enemy_approach > 14 && g.danger_music_on == 0) {
+    g.danger_music_on = 1;
+    stop_all_music(g);
+    g.p.loop_sound(g.sounds.mus_danger);
+  }
+}
+
 void stop_all_music(Game& g) {
   g.p.stop_sound(g.sounds.mus_battle);
   g.p.stop_sound(g.sounds.mus_credits);

@@ -10,6 +10,10 @@
 
 namespace fleet {
 
+float usage_factor_for(const Game& g) {
+  return float((100.0 - (double(g.crew.job_recycling) * 0.5 + double(g.stats.science) * 3.0) * 0.1) * 0.01);
+}
+
 namespace {
 
 // value + delta, worked in double and stored in single precision. Used only
@@ -42,11 +46,6 @@ void advance_threat(Game& g) {
   if (g.crew.job_spies < 10) add16(threat, 1.0);
 }
 
-void compute_usage_factor(Game& g) {
-  g.usage_factor =
-      float((100.0 - (double(g.crew.job_recycling) * 0.5 + double(g.stats.science) * 3.0) * 0.1) * 0.01);
-}
-
 void fuel_stop_and_sabotage(Game& g) {
   if (double(g.stats.fuel) < 1.1) g.crew.job_cruiser_build = 0;
   if (g.voyage.gate > 10) {
@@ -74,11 +73,7 @@ void build_cruisers(Game& g) {
       add(g.stats.fuel, -1.1);
     }
   }
-  if (c.cruisers > 89) {
-    c.cruisers = 90;
-    crew.job_cruiser_build = 0;
-    c.cruiser_progress = 0;
-  }
+  cap_cruisers(g);
 }
 
 void a_tenth_and_forty_die(int16_t& population) {
@@ -333,7 +328,7 @@ void update_science(Game& g) {
 void turn_simulation(Game& g) {
   start_of_turn(g);
   advance_threat(g);
-  compute_usage_factor(g);
+  g.usage_factor = usage_factor_for(g);
   fuel_stop_and_sabotage(g);
   build_cruisers(g);
   update_population(g);

@@ -78,23 +78,13 @@ Scene turn_end(Game& g) {
   if (Handover next = draw_star_map(g)) return *next;
 
   // A badly damaged fleet: black specks all over the screen.
-  if (g.stats.fleet_condition <= 20) {
-    for (int i = 0; i < kSpecks; ++i) {
-      const double y = floor_value(double(p.next_random()) * 480.0) + 1.0;
-      const double x = floor_value(double(p.next_random()) * 640.0) + 1.0;
-      p.draw_circle(x, y, 1, 0);
-    }
-  }
+  if (g.stats.fleet_condition <= 20) scatter_black_specks(g, kSpecks);
 
   // A harvest goes on turn after turn until its screen is left by "Menu";
   // its screen keeps the orbit music.
   if (g.voyage.harvest_cruisers > 0) return Scene::Harvest;
 
-  if (g.voyage.enemy_approach > 14 && g.danger_music_on == 0) {
-    g.danger_music_on = 1;
-    stop_all_music(g);
-    p.loop_sound(g.sounds.mus_danger);
-  }
+  start_danger_music_once(g);
   return Scene::MainLoop;
 }
 

@@ -125,8 +125,6 @@ constexpr int kHelpRow = 24;
 constexpr int kHelpColumn = 31;
 constexpr int16_t kHelpColour = 10;
 
-constexpr int kMaxCruisers = 90;
-
 int16_t threat_colour(int enemy_approach) {
   int16_t colour = 0;
   for (const auto& rule : kThreatColours) {
@@ -220,11 +218,7 @@ Handover draw_star_map(Game& g) {
   }
   draw_threat_cells(g);
   draw_header(g);
-  if (g.counts.cruisers > kMaxCruisers - 1) {
-    g.counts.cruisers = kMaxCruisers;
-    g.crew.job_cruiser_build = 0;
-    g.counts.cruiser_progress = 0;
-  }
+  cap_cruisers(g);
   draw_cruisers_panel(g);
   return std::nullopt;
 }
@@ -232,6 +226,14 @@ Handover draw_star_map(Game& g) {
 void draw_threat_bar(Game& g) {
   print_threat_label(g);
   draw_threat_cells(g);
+}
+
+void scatter_black_specks(Game& g, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double y = floor_value(double(g.p.next_random()) * 480.0) + 1.0;
+    const double x = floor_value(double(g.p.next_random()) * 640.0) + 1.0;
+    g.p.draw_circle(x, y, 1, 0);
+  }
 }
 
 void show_menu_help(Game& g) {

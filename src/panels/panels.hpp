@@ -12,6 +12,13 @@ void recount_free_crew(Game& g);
 // 10 from navigation and spies (`balance` true), the refresh 50.
 void cut_crew_deficit(Game& g, bool balance);
 
+// A fleet of 90 cruisers builds no more: above 89 the count becomes 90 and
+// the builders and their progress go.
+void cap_cruisers(Game& g);
+// A cruiser the population cannot crew is given up (one per check) and the
+// icons are redrawn. True when one was.
+bool drop_uncrewed_cruiser(Game& g);
+
 void refresh_status_panels(Game& g);
 void draw_roster_costs_panel(Game& g);
 void draw_cruiser_icons(Game& g);
@@ -21,6 +28,9 @@ void draw_screen_frame(Game& g);
 Handover draw_star_map(Game& g);  // EnemyAmbush when the threat counter is 21 or more
 void draw_threat_bar(Game& g);
 void show_menu_help(Game& g);
+// `count` black specks of radius 1 anywhere on the screen, the y of each
+// drawn before its x.
+void scatter_black_specks(Game& g, int count);
 
 Scene roster_screen(Game& g);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "fleet/fleet.hpp"
 #include "panels/panel_cells.hpp"
 #include "panels/panels.hpp"
 
@@ -78,8 +79,7 @@ void draw_job_lines(Game& g) {
 void draw_recycling(Game& g) {
   const CrewRoster& c = g.crew;
   const FleetStats& s = g.stats;
-  g.usage_factor =
-      static_cast<float>((100.0 - (double(c.job_recycling) * 0.5 + double(s.science) * 3.0) * 0.1) * 0.01);
+  g.usage_factor = usage_factor_for(g);
   g.ui.est_recycling_on = on_when_crewed(c.job_recycling);
   const double saved =
       (double(c.job_recycling) * 0.5 + double(s.science) * 3.0) * 0.1 * g.ui.est_recycling_on;

@@ -129,30 +129,11 @@ void apply(Game& g, const Clamp& clamp) {
   }
 }
 
-// A full fleet builds nothing more: the builders and their progress go.
-void cap_cruisers(Game& g) {
-  if (g.counts.cruisers > 89) {
-    g.counts.cruisers = 90;
-    g.crew.job_cruiser_build = 0;
-    g.counts.cruiser_progress = 0;
-  }
-}
-
 void apply_clamps(Game& g) {
   for (const Clamp& clamp : kClamps) apply(g, clamp);
   cap_cruisers(g);
   if (g.counts.cruisers < 0) g.counts.cruisers = 0;
   apply(g, kProgressClamp);
-}
-
-// ---- the cruiser check ----
-
-// A cruiser the population cannot crew is given up, one per check.
-void drop_uncrewed_cruiser(Game& g) {
-  if (int(g.counts.population) < 18 * int(g.counts.cruisers)) {
-    g.counts.cruisers = store16(double(g.counts.cruisers) - 1.0);
-    draw_cruiser_icons(g);
-  }
 }
 
 // ---- the Resources/Stats panel ----
@@ -233,6 +214,21 @@ void draw_icon_rows(Game& g) {
 void clear_icon_area(Game& g) { g.p.draw_line(10, 370, 210, 430, 0, LineKind::FilledBox); }
 
 }  // namespace
+
+void cap_cruisers(Game& g) {
+  if (g.counts.cruisers > 89) {
+    g.counts.cruisers = 90;
+    g.crew.job_cruiser_build = 0;
+    g.counts.cruiser_progress = 0;
+  }
+}
+
+bool drop_uncrewed_cruiser(Game& g) {
+  if (int(g.counts.population) >= 18 * int(g.counts.cruisers)) return false;
+  g.counts.cruisers = store16(double(g.counts.cruisers) - 1.0);
+  draw_cruiser_icons(g);
+  return true;
+}
 
 void recount_free_crew(Game& g) {
   const CrewRoster& c = g.crew;

@@ -64,10 +64,10 @@ const YieldLevel* find_yield_level(std::string_view text) {
 }  // namespace
 
 const std::array<ResourceLook, 4> kResourceLooks{{
-    {Resource::Minerals, 0x05, 7},
-    {Resource::Fuel, 0x0F, 5},
-    {Resource::Food, 0x15, 10},
-    {Resource::Water, 0x08, 9},
+    {Resource::Minerals, glyph::kMinerals, 7},
+    {Resource::Fuel, glyph::kFuel, 5},
+    {Resource::Food, glyph::kFood, 10},
+    {Resource::Water, glyph::kWater, 9},
 }};
 
 void load_star_systems(Game& g) {

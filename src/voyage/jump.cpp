@@ -39,8 +39,6 @@ constexpr int kBoxColumn = 23;
 constexpr int16_t kBoxColour = 1;
 constexpr double kFullRange = 273;  // a range this deep shows the box's own bottom line
 
-int row_of(float cursor_row) { return static_cast<int>(round_to_integer(cursor_row)); }
-
 bool on_row(float cursor_row, int row) { return cursor_row == static_cast<float>(row); }
 
 // Code page 437: C9 CB BB top, BA sides, CC CE B9 dividers, C8 CA BC bottom.
@@ -140,13 +138,13 @@ void draw_estimates(Game& g) {
   const bool on_destination = ui.cursor_row <= 16;
 
   g.p.set_text_colour(kMarkerColour);
-  g.p.print_at(row_of(ui.cursor_row), kMarkerColumn, g.p.char_string(kMarkerGlyph));
+  g.p.print_at(marker_row(ui.cursor_row), kMarkerColumn, g.p.char_string(kMarkerGlyph));
 
   g.p.set_text_colour(on_destination ? 5 : 0);
   g.p.set_text_cursor(ui.jump_box_row + 13, 25);
   const double fuel_needed = 2.0 * truncate_value(static_cast<double>(ui.cursor_row) / 3.0);
   g.p.print_items(
-      {g.p.char_string(0x0F) + " Rads needed:", format_single(static_cast<float>(fuel_needed)) + " "});
+      {g.p.char_string(glyph::kFuel) + " Rads needed:", format_single(static_cast<float>(fuel_needed)) + " "});
 
   for (const auto& jump : kJumps)
     if (on_row(ui.cursor_row, jump.marker_row)) ui.hull_base = static_cast<float>(jump.hull_base);
@@ -158,7 +156,7 @@ void draw_estimates(Game& g) {
       static_cast<double>(ui.hull_base) + (1000.0 - nav) / (2.0 * st.science + 100.0 + st.skills) -
       nav * 0.01 - (static_cast<double>(crew.job_fleet_repair) + st.skills + st.morale) / 60.0);
   g.p.print_items(
-      {g.p.char_string(0x9D) + " Hull dmg:", format_single(static_cast<float>(hull_estimate)) + " "});
+      {g.p.char_string(glyph::kCondition) + " Hull dmg:", format_single(static_cast<float>(hull_estimate)) + " "});
 
   g.p.draw_line(249, 69, 351, 76, 9, LineKind::Box);
   for (const auto& jump : kJumps)
@@ -169,21 +167,9 @@ void draw_estimates(Game& g) {
   g.p.draw_line(350, 70, 251.0 + danger, 75, 0, LineKind::FilledBox);
 }
 
-void read_menu_key(Game& g) {
-  const std::string key = g.p.poll_key();
-  if (key == kKeyUp)
-    g.ui.menu_step = g.ui.menu_step - 1.0f;
-  else if (key == kKeyDown)
-    g.ui.menu_step = g.ui.menu_step + 1.0f;
-  else if (key == kKeySpace || key == kKeyEnter)
-    g.ui.confirm_count = g.ui.confirm_count + 1.0f;
-  else if (key == kKeyEsc)
-    g.p.end_program();
-}
-
 void erase_marker(Game& g) {
   g.p.set_text_colour(0);
-  g.p.print_at(row_of(g.ui.cursor_row), kMarkerColumn, g.p.char_string(kMarkerGlyph));
+  g.p.print_at(marker_row(g.ui.cursor_row), kMarkerColumn, g.p.char_string(kMarkerGlyph));
 }
 
 void move_marker(Game& g) {
@@ -285,11 +271,7 @@ Handover jump_execution(Game& g) {
     g.report.hull_change = static_cast<float>((-static_cast<double>(jump.hull_base) - quotient) + nav * 0.01);
     st.fleet_condition = static_cast<float>(static_cast<double>(st.fleet_condition) +
                                             static_cast<double>(g.report.hull_change));
-    for (int dot = 0; dot < jump.dissolve_dots; ++dot) {
-      const double y = floor_value(static_cast<double>(g.p.next_random()) * 480.0) + 1.0;
-      const double x = floor_value(static_cast<double>(g.p.next_random()) * 640.0) + 1.0;
-      g.p.draw_circle(x, y, 1, 0);
-    }
+    scatter_black_specks(g, jump.dissolve_dots);
     return Scene::Hyperspace;
   }
   return std::nullopt;
