@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <sstream>
 #include <string>
+
+#include "e2e/json_reader.hpp"
+#include "e2e/runner_support.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The flat state object: every "name": number pair.
-std::map<std::string, double> read_numbers(const fs::path& json) {
-  std::ifstream in(json);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  std::map<std::string, double> numbers;
-  const std::regex pair("\"([a-z_0-9]+)\"\\s*:\\s*(-?[0-9][0-9.eE+-]*)");
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), pair); it != std::sregex_iterator(); ++it)
-    numbers[(*it)[1]] = std::stod((*it)[2]);
-  return numbers;
-}
+using fleet::testing::JsonReader;
+using fleet::testing::JsonValue;
+using namespace fleet::testing;
 
 // Each step of the turn stores its value in single precision.
 struct Single {
@@ -42,17 +28,13 @@ struct Single {
 };
 
 TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
-  const fs::path out = fs::temp_directory_path() / ("jump_e2e_" + std::to_string(::getpid()));
-  fs::create_directories(out);
-  const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
+  const fs::path out = fresh_dir("jump");
   // From "Assign Crew" five rows down to "Jump to New System", confirm it,
   // confirm the first destination, then any key ends hyperspace.
-  const std::string command = runner.string() +
-                              " --clock 36000 --keys 'down down down down down enter enter space'" +
-                              " --state " + (out / "state.json").string() + " --text " +
-                              (out / "screen.txt").string() + " > " + (out / "log.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const auto state = read_numbers(out / "state.json");
+  const RunnerRun run = run_runner(out, "--clock 36000 --keys 'down down down down down enter enter space'"
+                                        " --state " + quoted((out / "state.json").string()));
+  ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
+  const JsonValue state = JsonReader::parse(read_file(out / "state.json"));
 
   // The jump (one system): fuel 4, biohealth -2, morale +2, threat 0, and
   // the hull change with 200 navigators, science 5 and skills 6.
@@ -104,12 +86,12 @@ TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
   biohealth -= (75 - static_cast<double>(morale.v)) * 0.025;
   biohealth -= 0.87;
 
-  EXPECT_EQ(state.at("gate"), gate);
-  EXPECT_EQ(state.at("enemy_approach"), enemy_approach);
-  EXPECT_EQ(static_cast<float>(state.at("fuel")), fuel.v);
-  EXPECT_EQ(static_cast<float>(state.at("biohealth")), biohealth.v);
-  EXPECT_EQ(static_cast<float>(state.at("morale")), morale.v);
-  EXPECT_EQ(static_cast<float>(state.at("fleet_condition")), condition.v);
+  EXPECT_EQ(state["gate"].as_integer(), gate);
+  EXPECT_EQ(state["enemy_approach"].as_integer(), enemy_approach);
+  EXPECT_EQ(state["fuel"].as_float(), fuel.v);
+  EXPECT_EQ(state["biohealth"].as_float(), biohealth.v);
+  EXPECT_EQ(state["morale"].as_float(), morale.v);
+  EXPECT_EQ(state["fleet_condition"].as_float(), condition.v);
   EXPECT_NEAR(fuel.v, 38.9086, 1e-3);
   EXPECT_NEAR(condition.v, 67.3251, 1e-3);
   EXPECT_NEAR(morale.v, 44.8029, 1e-3);

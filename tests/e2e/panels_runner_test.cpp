@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/json_reader.hpp"
+#include "e2e/runner_support.hpp"
 
 namespace fleet {
 namespace {
@@ -20,29 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::JsonReader;
 using testing::JsonValue;
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::u32string decode_utf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= extra && i + k < s.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += c;
-    i += 1 + extra;
-  }
-  return out;
-}
+using namespace fleet::testing;
 
 std::u32string widen(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
@@ -59,22 +38,15 @@ struct Screen {
   float single(const char* name) const { return state[name].as_float(); }
 };
 
-Screen run_runner(const std::string& name, const std::string& keys) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("fleet_e2e_panels_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
-  const std::string command = quoted(runner.string()) + " --clock 1000 --keys " + quoted(keys) + " --text " +
-                              quoted((dir / "text.txt").string()) + " --state " +
-                              quoted((dir / "state.json").string()) + " >" +
-                              quoted((dir / "stdout").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(dir / "stdout");
+Screen screen_after(const std::string& name, const std::string& keys) {
+  const fs::path dir = fresh_dir("panels_" + name);
+  const RunnerRun run = run_runner(dir, "--clock 1000 --keys " + quoted(keys) + " --text " +
+                                            quoted((dir / "text.txt").string()) + " --state " +
+                                            quoted((dir / "state.json").string()));
+  EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   Screen screen;
-  std::istringstream text(read_file(dir / "text.txt"));
-  for (std::string line; std::getline(text, line);) screen.rows.push_back(decode_utf8(line));
+  for (const std::string& line : lines_of(read_file(dir / "text.txt"))) screen.rows.push_back(decode_utf8(line));
   screen.state = JsonReader::parse(read_file(dir / "state.json"));
   fs::remove_all(dir);
   EXPECT_EQ(screen.rows.size(), 30u);
@@ -83,7 +55,7 @@ Screen run_runner(const std::string& name, const std::string& keys) {
 }
 
 TEST(PanelsRunner, NewGamePanels) {
-  const Screen s = run_runner("new_game", "");
+  const Screen s = screen_after("new_game", "");
   ASSERT_EQ(s.rows.size(), 30u);
   const std::string population = std::to_string(s.integer("population"));
   const std::string free_crew = std::to_string(s.integer("population") - 12 * 18 - 3270);
@@ -137,7 +109,7 @@ TEST(PanelsRunner, NewGamePanels) {
 // The whole command screen of a new game: frame, captions, header, threat
 // bar, menu and marker.
 TEST(PanelsRunner, NewGameCommandScreen) {
-  const Screen s = run_runner("command_screen", "");
+  const Screen s = screen_after("command_screen", "");
   ASSERT_EQ(s.rows.size(), 30u);
 
   EXPECT_EQ(s.at(1, 1, 21), U"╔═ Resources/Stats ═╗");
@@ -184,7 +156,7 @@ struct Marker {
 
 TEST(PanelsRunner, ChangeMarkersAfterOneWait) {
   // From "Assign Crew" down to "Wait..." and confirm.
-  const Screen s = run_runner("wait", "down down down down down down enter");
+  const Screen s = screen_after("wait", "down down down down down down enter");
   ASSERT_EQ(s.rows.size(), 30u);
   ASSERT_EQ(s.integer("hull_change"), 0);
 

@@ -1,0 +1,76 @@
+// Running the headless runner from a test and reading what it wrote.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fleet::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// An empty folder of its own for each run; the process number keeps two
+// builds testing at once apart.
+inline fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("fleet_e2e_" + name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct RunnerRun {
+  int exit_code = -1;
+  fs::path dir;
+  fs::path file(const char* name) const { return dir / name; }
+};
+
+// Runs fleet-headless with `arguments`; its standard output and error go to
+// "stdout" and "stderr" in `dir`.
+inline RunnerRun run_runner(const fs::path& dir, const std::string& arguments) {
+  RunnerRun run;
+  run.dir = dir;
+  const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
+  const std::string command = quoted(runner.string()) + " " + arguments + " >" +
+                              quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string());
+  const int status = std::system(command.c_str());
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline std::u32string decode_utf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra && i + k < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out += c;
+    i += 1 + extra;
+  }
+  return out;
+}
+
+}  // namespace fleet::testing
