@@ -55,4 +55,12 @@ inline void set_new_game_values(Game& g, int16_t population = 6050) {
   g.ui.ui_colour = 3;
 }
 
+// The seven music loops, opened from the data folder, so that their stops
+// and loops show in the sound log.
+inline void open_music(Game& g) {
+  for (const SoundTableRow& row : kSoundTable) {
+    if (row.music) g.sounds.*row.handle = g.p.open_sound(row.file, row.open_text);
+  }
+}
+
 }  // namespace fleet::testing

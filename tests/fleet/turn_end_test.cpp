@@ -92,13 +92,6 @@ TEST(TurnEnd, SpecksOnABadlyDamagedFleet) {
   EXPECT_LT(explained_by_swapped, changed / 2);
 }
 
-// The seven music loops, opened from the data folder.
-void open_music(Game& g) {
-  for (const SoundTableRow& row : kSoundTable) {
-    if (row.music) g.sounds.*row.handle = g.p.open_sound(row.file, row.open_text);
-  }
-}
-
 int loops_of(HeadlessGame& h, const std::string& file) {
   int n = 0;
   for (const SoundEvent& e : h.backend.sounds().log()) {

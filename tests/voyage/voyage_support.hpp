@@ -30,16 +30,9 @@ struct VoyageGame : HeadlessGame {
     set_new_game_values(game, 6100);
   }
 
-  // The seven music loops, so their stops and loops show in the sound log.
+  // The seven music loops, with a clean sound log.
   void open_music() {
-    SoundBank& s = game.sounds;
-    s.mus_battle = platform.open_sound("data\\m_battle.ogg", "sync");
-    s.mus_credits = platform.open_sound("data\\m_credits.ogg", "sync");
-    s.mus_danger = platform.open_sound("data\\m_danger.ogg", "sync");
-    s.mus_hyper = platform.open_sound("data\\m_hyper.ogg", "sync");
-    s.mus_orbit = platform.open_sound("data\\m_orbit.ogg", "sync");
-    s.mus_space = platform.open_sound("data\\m_space.ogg", "sync");
-    s.mus_title = platform.open_sound("data\\m_title.ogg", "sync");
+    testing::open_music(game);
     backend.sounds().clear_log();
   }
 
