@@ -22,11 +22,14 @@ float single(double value) {
   return static_cast<float>(value);
 }
 
+// The colour a drawing call uses: the foreground colour when none is given.
+int colour_or_foreground(const Page& p, int colour) { return colour < 0 ? p.fg : colour; }
+
 }  // namespace
 
 void Platform::draw_line(double x1, double y1, double x2, double y2, int colour, LineKind kind) {
   Page& p = page();
-  const int c = colour < 0 ? p.fg : colour;
+  const int c = colour_or_foreground(p, colour);
   if (!is_palette_index(c)) {
     fail(error::kIllegalFunctionCall);
     return;
@@ -47,7 +50,7 @@ void Platform::draw_line(double x1, double y1, double x2, double y2, int colour,
 
 void Platform::plot_point(double x, double y, int colour) {
   Page& p = page();
-  const int c = colour < 0 ? p.fg : colour;
+  const int c = colour_or_foreground(p, colour);
   if (!is_palette_index(c)) {
     fail(error::kIllegalFunctionCall);
     return;
@@ -62,7 +65,7 @@ void Platform::plot_point(double x, double y, int colour) {
 void Platform::draw_circle(double x, double y, double radius, int colour, std::optional<double> start,
                            std::optional<double> end, std::optional<double> aspect) {
   Page& p = page();
-  const int c = colour < 0 ? p.fg : colour;
+  const int c = colour_or_foreground(p, colour);
   const double r = single(radius);
   const double a = aspect ? double(single(*aspect)) : 1.0;
   const double s = start ? double(single(*start)) : 0.0;
