@@ -60,9 +60,6 @@ void WindowBackend::remember(const Page& page) {
 
 void WindowBackend::present(const Page& page) {
   check_running();
-  if (&page == last_page_ && page.version == last_version_) return;
-  last_page_ = &page;
-  last_version_ = page.version;
   // Menus redraw themselves on every pass; an unchanged picture costs the
   // window nothing.
   if (frame_serial_ != 0 && same_as_last(page)) return;

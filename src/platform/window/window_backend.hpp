@@ -79,8 +79,6 @@ class WindowBackend : public Backend {
 
   // Game thread only: what was presented last, to skip unchanged pages.
   std::vector<uint32_t> staging_;
-  const Page* last_page_ = nullptr;
-  uint64_t last_version_ = 0;
   bool last_truecolour_ = false;
   int last_width_ = 0;
   int last_height_ = 0;
