@@ -204,6 +204,11 @@ Platform::OpenFile* Platform::file_in_use(int number, FileMode mode) {
   return it->second->failed ? nullptr : it->second.get();
 }
 
+bool Platform::file_failed(int number) const {
+  const auto it = files_.find(number);
+  return it == files_.end() || it->second->failed;
+}
+
 void Platform::write_file_text(int number, std::string_view text, bool crlf) {
   OpenFile* file = file_in_use(number, FileMode::Write);
   if (!file) return;

@@ -121,6 +121,9 @@ class Platform {
   std::string read_file_text_field(int number);
   double read_file_number_field(int number);
   int16_t read_file_integer_field(int number);  // nearest, ties to even; error 6 outside 16 bits
+  // True once file `number` failed (did not open, or was read past its end):
+  // its failure has been reported and further use of it does nothing.
+  bool file_failed(int number) const;
   // Maps "data\NAME" to a path inside the data folder; nullopt when the
   // name would leave it.
   std::optional<std::filesystem::path> map_data_name(std::string_view name) const;

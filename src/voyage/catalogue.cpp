@@ -12,19 +12,6 @@ constexpr int kCatalogueSystems = 100;
 constexpr int kCatalogueFile = 1;
 constexpr long kLastTableIndex = kSystemTableSize - 1;
 
-// Errors after which the rest of the file cannot be read: reading on would
-// only repeat them.
-bool file_failed(int code) {
-  return code == error::kFileNotFound || code == error::kInputPastEnd ||
-         code == error::kBadFileNameOrNumber || code == error::kPathNotFound;
-}
-
-bool file_failed_since(const Game& g, std::size_t errors_before) {
-  const auto& errors = g.p.errors();
-  return std::any_of(errors.begin() + static_cast<std::ptrdiff_t>(errors_before), errors.end(),
-                     [](const ErrorRecord& e) { return file_failed(e.code); });
-}
-
 // A resource is offered for the listed codes and for every code above
 // `offered_above` (when there is such a bound).
 struct ResourceRule {
@@ -72,25 +59,24 @@ const std::array<ResourceLook, 4> kResourceLooks{{
 
 void load_star_systems(Game& g) {
   StarSystem& s = g.systems;
-  const std::size_t errors_before = g.p.errors().size();
   bool failed = false;
   // A field that could not be read leaves its entry as it was; after a
   // missing or short file (reported once) nothing more is read.
   auto read_text = [&](std::string& into) {
     if (failed) return;
     std::string value = g.p.read_file_text_field(kCatalogueFile);
-    failed = file_failed_since(g, errors_before);
+    failed = g.p.file_failed(kCatalogueFile);
     if (!failed) into = std::move(value);
   };
   auto read_number = [&](int16_t& into) {
     if (failed) return;
     const int16_t value = g.p.read_file_integer_field(kCatalogueFile);  // out of range: error 6 and 0
-    failed = file_failed_since(g, errors_before);
+    failed = g.p.file_failed(kCatalogueFile);
     if (!failed) into = value;
   };
 
   g.p.open_file("data\\ZETH.DAT", kCatalogueFile, FileMode::Read);
-  failed = file_failed_since(g, errors_before);
+  failed = g.p.file_failed(kCatalogueFile);
   for (int n = 1; n <= kCatalogueSystems && !failed; ++n) {
     read_text(s.system_names[n]);
     read_number(s.system_planets[n]);
