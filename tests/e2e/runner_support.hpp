@@ -17,6 +17,11 @@ namespace fs = std::filesystem;
 
 inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+// The keys that take a run from program start into a new game with the
+// default choices (accent colour 3, an empty captain's name). Every
+// end-to-end script starts with them, so the road into play is written once.
+inline std::string new_game_keys() { return ""; }
+
 // An empty folder of its own for each run; the process number keeps two
 // builds testing at once apart.
 inline fs::path fresh_dir(const std::string& name) {
