@@ -1,6 +1,8 @@
 // A game on the headless backend, for tests.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -54,6 +56,15 @@ inline void set_new_game_values(Game& g, int16_t population = 6050) {
   c.job_spies = 200;
   g.ui.ui_colour = 3;
 }
+
+// Makes the generator's next fraction exactly `state` / 2^24, so a test can
+// choose what a random draw gives (0 <= state < 2^24).
+inline void make_next_random(Platform& p, uint32_t state) {
+  constexpr uint32_t kInverseMultiplier = 602453;  // 16598013 × 602453 = 1 mod 2^24
+  p.random().state = ((state - 12820163u) * kInverseMultiplier) & 0xFFFFFFu;
+}
+// The state whose fraction is the smallest not below `r`.
+inline uint32_t state_for(double r) { return static_cast<uint32_t>(std::ceil(r * 16777216.0)); }
 
 // The seven music loops, opened from the data folder, so that their stops
 // and loops show in the sound log.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "combat/combat.hpp"
 #include "events/events.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
@@ -77,18 +78,6 @@ void move_marker(Game& g, double rows) {
   show_menu_help(g);
 }
 
-// The number of enemy cruisers a hunt meets.
-void set_hunt_enemy_cruisers(Game& g) {
-  const double gate = g.voyage.gate;
-  const double r = g.p.next_random();
-  g.voyage.enemy_cruisers = store16(g.p.to_integer_checked((floor_value(r * gate) + 20.0) / 10.0));
-  g.voyage.enemy_cruisers = store16(double(g.voyage.enemy_cruisers) +
-                                    g.p.to_integer_checked((250.0 - double(g.crew.job_spies)) / 150.0));
-  if (g.voyage.enemy_cruisers <= 2) g.voyage.enemy_cruisers = 3;
-  if (g.voyage.gate <= 5) g.voyage.enemy_cruisers = 2;
-  if (g.voyage.gate == 1) g.voyage.enemy_cruisers = 75;
-}
-
 // The rest of a pass that stays on the command screen. Two event stages
 // and the end tests may leave for another screen.
 Handover idle_path(Game& g) {
@@ -155,7 +144,7 @@ Handover command_dispatch(Game& g) {
   }
   if (row == 8 && has_cruisers && g.voyage.enemy_cruisers <= 0 &&
       interim::screen_built(Scene::AttackScreen)) {
-    set_hunt_enemy_cruisers(g);
+    set_enemy_strength(g, StrengthRule::Hunt);
     stop_play_music(g);
     g.p.loop_sound(g.sounds.mus_battle);
     g.p.play_sound(g.sounds.snd_cleansing);

@@ -80,6 +80,17 @@ bool valid_text_line(const std::string& line) {
   return true;
 }
 
+// A captain's name is a text variable that also takes no double quote after
+// its first character: the save file writes the name between double quotes
+// with nothing escaped, so a quote inside it would cut the name short when
+// the slot is read back and shift every later field. A name that opens with
+// a double quote still runs to its closing one and may hold commas.
+bool valid_name_line(const std::string& line) {
+  if (!valid_text_line(line)) return false;
+  if (!line.empty() && line[0] == '"') return true;
+  return line.find('"') == std::string::npos;
+}
+
 // An integer variable takes an optional minus and digits without a leading
 // zero, within 16 bits; every prefix of such a number is accepted on the way.
 bool valid_integer_line(const std::string& line) {
@@ -107,7 +118,7 @@ std::string Platform::poll_key() {
   return {};
 }
 
-std::string Platform::edit_line(bool integer_variable) {
+std::string Platform::edit_line(InputVariable variable) {
   struct Echo {
     int row;
     int column;
@@ -116,7 +127,14 @@ std::string Platform::edit_line(bool integer_variable) {
   std::string line;
   std::vector<Echo> echoes;
   BlockCursor cursor;
-  auto valid = [&] { return integer_variable ? valid_integer_line(line) : valid_text_line(line); };
+  auto valid = [&] {
+    switch (variable) {
+      case InputVariable::Integer: return valid_integer_line(line);
+      case InputVariable::CaptainName: return valid_name_line(line);
+      case InputVariable::Text: break;
+    }
+    return valid_text_line(line);
+  };
 
   auto append = [&](char c) {
     if (line.size() >= kLongestInputLine) return false;
@@ -186,8 +204,11 @@ std::string Platform::edit_line(bool integer_variable) {
   }
 }
 
-std::string Platform::input_line_text() {
-  const std::string line = edit_line(false);
+namespace {
+
+// The value of a text line: a line that opens with a double quote is what
+// stands between the quotes.
+std::string text_value(const std::string& line) {
   if (!line.empty() && line[0] == '"') {
     const size_t closing = line.find('"', 1);
     return line.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
@@ -195,8 +216,14 @@ std::string Platform::input_line_text() {
   return line;
 }
 
+}  // namespace
+
+std::string Platform::input_line_text() { return text_value(edit_line(InputVariable::Text)); }
+
+std::string Platform::input_line_name() { return text_value(edit_line(InputVariable::CaptainName)); }
+
 int16_t Platform::input_line_integer() {
-  const std::string line = edit_line(true);
+  const std::string line = edit_line(InputVariable::Integer);
   if (line.empty() || line == "-") return 0;
   return static_cast<int16_t>(std::stol(line));
 }

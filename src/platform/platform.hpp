@@ -83,6 +83,9 @@ class Platform {
   // ---- keyboard ----
   std::string poll_key();                        // "" when no key
   std::string input_line_text();                 // a text variable
+  // A text variable that will hold the captain's name: no double quote
+  // after the first character, so the name always reads back whole.
+  std::string input_line_name();
   int16_t input_line_integer();                  // an integer variable
   void wait_seconds(double seconds);
   KeyQueue& keys() { return keys_; }
@@ -159,7 +162,8 @@ class Platform {
   void ask_for_key();
   void draw_cell(int row, int column, uint8_t glyph);
   void scroll_print_area();
-  std::string edit_line(bool integer_variable);
+  enum class InputVariable { Text, CaptainName, Integer };
+  std::string edit_line(InputVariable variable);
   OpenFile* file_in_use(int number, FileMode mode);
   void report_file_failure(OpenFile& file, int code, std::string detail);
   bool commit(OpenFile& file);

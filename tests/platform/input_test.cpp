@@ -109,6 +109,21 @@ TEST(InputLine, TextVariable) {
   }
 }
 
+TEST(InputLine, CaptainNameTakesNoQuoteInside) {
+  const LineCase cases[] = {
+      {"Ann\"a\r", "Anna"},               // a quote after the first character is refused
+      {"O'Neil, J\r", "O'Neil J"},        // commas still refused, apostrophes kept
+      {"\"Rear, Adm\"x\r", "Rear, Adm"},  // a quoted name keeps its commas
+      {"\"\"\r", ""},
+      {"\r", ""},
+  };
+  for (const LineCase& c : cases) {
+    HeadlessGame g;
+    g.backend.set_script(typed(c.typed));
+    EXPECT_EQ(g.platform.input_line_name(), c.value) << c.typed;
+  }
+}
+
 TEST(InputLine, TwoByteKeysAreIgnored) {
   HeadlessGame g;
   g.backend.set_script(keys({"a", kKeyUp, kKeyLeft, "b", kKeyEnter}));
