@@ -22,8 +22,10 @@ namespace fleet {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::JsonReader;
-using testing::JsonValue;
+using testing::as_float;
+using testing::as_integer;
+using testing::parse_state;
+using testing::StateJson;
 using namespace fleet::testing;
 
 std::string outputs(const fs::path& dir) {
@@ -238,7 +240,7 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);
-  const JsonValue state = JsonReader::parse(read_file(run.file("state.json")));
+  const StateJson state = parse_state(read_file(run.file("state.json")));
 
   struct FloatCase {
     const char* key;
@@ -278,8 +280,8 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
       {"fuel_per_cruiser", 0.35f},
   };
   for (const FloatCase& c : floats) {
-    EXPECT_EQ(bits_of(state[c.key].as_float()), bits_of(c.value))
-        << c.key << ": run " << state[c.key].text << ", worked out " << c.value;
+    EXPECT_EQ(bits_of(as_float(state.at(c.key))), bits_of(c.value))
+        << c.key << ": run " << state.at(c.key).dump() << ", worked out " << c.value;
   }
 
   struct IntegerCase {
@@ -296,7 +298,7 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
       {"enemy_approach", 20},
       {"ui_colour", 3},
   };
-  for (const IntegerCase& c : integers) EXPECT_EQ(state[c.key].as_integer(), c.value) << c.key;
+  for (const IntegerCase& c : integers) EXPECT_EQ(as_integer(state.at(c.key)), c.value) << c.key;
 
   // The turn's sound, then the danger loop the threat of 20 starts.
   std::vector<std::string> played;
@@ -340,7 +342,7 @@ TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
   EXPECT_TRUE(text[29].starts_with("Press any key to continue")) << text[29];
   EXPECT_TRUE(fs::exists(run.file("screen.png")));
   EXPECT_TRUE(fs::exists(run.file("sounds.log")));
-  EXPECT_EQ(JsonReader::parse(read_file(run.file("state.json")))["enemy_approach"].as_integer(), 18);
+  EXPECT_EQ(as_integer(parse_state(read_file(run.file("state.json"))).at("enemy_approach")), 18);
 }
 
 TEST(RunnerE2E, KeysMayComeFromAFile) {
@@ -349,7 +351,7 @@ TEST(RunnerE2E, KeysMayComeFromAFile) {
   const RunnerRun run = run_runner(dir, "--clock 100 --keys " + quoted("@" + (dir / "keys.txt").string()) +
                                             " --state " + quoted((dir / "state.json").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
-  EXPECT_EQ(JsonReader::parse(read_file(run.file("state.json")))["cursor_row"].as_float(), 8.0f);
+  EXPECT_EQ(as_float(parse_state(read_file(run.file("state.json"))).at("cursor_row")), 8.0f);
 }
 
 TEST(RunnerE2E, BadArgumentsExitWith2) {
