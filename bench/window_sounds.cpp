@@ -61,7 +61,8 @@ void BM_OpenSoundsInBackground(benchmark::State& state) {
     return;
   }
   double opened_ms = 0.0;
-  double decoded_mb = 0.0;
+  // The benchmark runs this function more than once in one process.
+  static double decoded_mb = 0.0;
   for (auto _ : state) {
     const long before_kb = resident_kb();
     long alive_kb = 0;
@@ -78,8 +79,9 @@ void BM_OpenSoundsInBackground(benchmark::State& state) {
       audio.wait_until_decoded();
       alive_kb = resident_kb();
     }
-    // Taken on the first round only: later rounds reuse what the allocator
-    // kept from it, and would show less than a player's program holds.
+    // Taken on the first round of the process only: later rounds reuse what
+    // the allocator kept from it, and would show less than a player's
+    // program holds.
     if (decoded_mb == 0.0) decoded_mb = double(alive_kb - before_kb) / 1024.0;
   }
   state.counters["sounds"] = double(files.size());
