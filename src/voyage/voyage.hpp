@@ -48,6 +48,23 @@ std::optional<double> yield_factor_of(std::string_view level);
 std::string yield_step_down(std::string_view level);
 
 Scene harvest_screen(Game& g);
+
+// The results box of a harvest: its frame, heading, the four gain lines (the
+// fuel line net of the fuel the `harvest_cruisers` burnt), the lost cruisers
+// with their icons and the sacrificed crew with their dots, all from
+// `g.gains`; it leaves the pens `result_x`/`result_y` after the last dot.
+// `lost_cruisers` is left as it is.
+void results_box(Game& g);
+// The pieces of the box, for the battle outcome's salvage box: the frame in
+// `ui_colour` (column 23, rows 6 to 18); one gain line, its glyph then
+// `figures`, in the resource's colour and place; the icons of the lost
+// cruisers from (195, 185), 25 a row; one dot per sacrificed crew member
+// from (187, 245), 130 a row.
+enum class ResultLine { Minerals, Fuel, Food, Water };
+void draw_results_frame(Game& g);
+void print_gain_line(Game& g, ResultLine line, const std::string& figures);
+void draw_lost_cruiser_icons(Game& g);
+void draw_crew_dots(Game& g);
 // Set-up and key loop; ends in a jump (Hyperspace), "Main Menu" (AdvanceTurn)
 // or the ambush of the first star-map drawing.
 Scene jump_menu(Game& g);
