@@ -47,7 +47,15 @@ std::optional<double> yield_factor_of(std::string_view level);
 // The level a harvest leaves behind; other texts stay as they are.
 std::string yield_step_down(std::string_view level);
 
+// Set-up, then the key loop; ends in the turn update ("Menu" or a harvest)
+// or the ambush of the star-map drawing.
 Scene harvest_screen(Game& g);
+// The star's right half and the planets with their rings and surface specks.
+void system_view(Game& g);
+Scene harvest_input_loop(Game& g);
+// The confirmed row's harvest, its losses, fuel and results, then the turn
+// update. nullopt: the row offers nothing or no cruiser is chosen.
+Handover harvest_resolution(Game& g);
 
 // The results box of a harvest: its frame, heading, the four gain lines (the
 // fuel line net of the fuel the `harvest_cruisers` burnt), the lost cruisers
