@@ -90,7 +90,9 @@ TEST(HarvestResolution, EachResourceGainsByItsOwnRule) {
     float stock = static_cast<float>(static_cast<double>(before.*c.stock) + static_cast<double>(gain));
     if (c.stock == &FleetStats::fuel) stock = spend(stock, c.n);
     EXPECT_EQ(g.stats.*c.stock, stock);
-    if (c.stock != &FleetStats::fuel) EXPECT_EQ(g.stats.fuel, spend(before.fuel, c.n));
+    if (c.stock != &FleetStats::fuel) {
+      EXPECT_EQ(g.stats.fuel, spend(before.fuel, c.n));
+    }
     EXPECT_EQ(h.platform.random().state, state_after(copy.state, c.n - 1)) << "one draw per loss test";
     EXPECT_EQ(g.counts.cruisers, 12);
 
@@ -129,8 +131,7 @@ TEST(HarvestResolution, NothingHappensWithoutCruisersOrTheResource) {
     SCOPED_TRACE(c.what);
     HarvestGame h;
     Game& g = h.game;
-    Game& game = g;
-    game.ui.cursor_row = static_cast<float>(c.row);
+    g.ui.cursor_row = static_cast<float>(c.row);
     g.ui.harvest_colour_minerals = 7;
     g.ui.harvest_colour_fuel = 5;
     g.ui.harvest_colour_food = 10;
@@ -160,19 +161,20 @@ TEST(HarvestResolution, LossTestsOnePerCruiserButOne) {
     int n;
     float skills, condition;
     uint32_t first_state;  // the first loss test's fraction
+    int least_lost, most_lost;
     int gate = 1;
   };
   const float level = 348.484833f;  // condition x 0.2 stored to single equals the danger
   const Case cases[] = {
-      {"one cruiser: no test", 1, 0, 0, 0},
-      {"two: one test that cannot lose", 2, 0, 0, 0},
-      {"four, a sure loss first", 4, 0, 0, 0},
-      {"six, chance decides", 6, 6, 82, 5000000},
-      {"ten, skilled and sound, in a danger below 40", 10, 100, 100, 0, 2},
+      {"one cruiser: no test", 1, 0, 0, 0, 0, 0},
+      {"two: one test that cannot lose", 2, 0, 0, 0, 0, 0},
+      {"four, a sure loss first", 4, 0, 0, 0, 1, 3},
+      {"six, chance decides", 6, 6, 82, 5000000, 0, 5},
+      {"ten, skilled and sound, in a danger below 40", 10, 100, 100, 0, 0, 0, 2},
       // The right side stored to single equals the danger: strictly
       // greater fails, although in double the side is a hair lower.
-      {"three, the threshold stored equal to the danger", 3, 0, level, 0},
-      {"three, one step lower", 3, 0, std::nextafter(level, 0.0f), 0},
+      {"three, the threshold stored equal to the danger", 3, 0, level, 0, 0, 0},
+      {"three, one step lower", 3, 0, std::nextafter(level, 0.0f), 0, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,10 +205,8 @@ TEST(HarvestResolution, LossTestsOnePerCruiserButOne) {
     EXPECT_EQ(h.text_at(11, 24, 18), "Lost Cruisers:" + format_integer(lost) + "  ");
     EXPECT_EQ(g.gains.gain_water, static_cast<float>(3.6 * c.n)) << "gained before the losses";
     EXPECT_EQ(g.stats.fuel, spend(fuel, c.n));
-    if (c.n == 4) EXPECT_GE(lost, 1);
-    if (c.n == 10) EXPECT_EQ(lost, 0);
-    if (c.condition == level) EXPECT_EQ(lost, 0);
-    if (c.condition < level && c.condition > 300) EXPECT_EQ(lost, 1);
+    EXPECT_GE(lost, c.least_lost);
+    EXPECT_LE(lost, c.most_lost);
   }
 }
 

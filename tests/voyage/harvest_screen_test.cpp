@@ -170,7 +170,9 @@ TEST(HarvestScreen, FuelLineShowsTheNeedCutButTestsItWhole) {
     again.game.stats.fuel = c.fuel;
     const auto next = again.run("down " + choose + "enter enter");
     EXPECT_EQ(next == Scene::AdvanceTurn, c.goes);
-    if (!c.goes) EXPECT_EQ(again.game.stats.fuel, c.fuel);
+    if (!c.goes) {
+      EXPECT_EQ(again.game.stats.fuel, c.fuel);
+    }
   }
 }
 
@@ -200,8 +202,11 @@ TEST(HarvestScreen, MarkerMovesOneRowAndWraps) {
     EXPECT_EQ(h.game.ui.cursor_row, static_cast<float>(c.row));
     EXPECT_EQ(h.text_at(c.row, 30, 1), "\x10");
     EXPECT_EQ(h.fg_at(c.row, 30), 5);
-    for (int row = 15; row <= 19; ++row)
-      if (row != c.row) EXPECT_EQ(h.text_at(row, 30, 1), " ") << row;
+    for (int row = 15; row <= 19; ++row) {
+      if (row != c.row) {
+        EXPECT_EQ(h.text_at(row, 30, 1), " ") << row;
+      }
+    }
   }
 }
 
