@@ -1,7 +1,6 @@
 // "Mine Star System": the harvest screen with its view of the system, the
 // choice of resource and cruisers, and what a harvest brings and costs.
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "fleet/fleet.hpp"
