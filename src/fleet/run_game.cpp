@@ -42,6 +42,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::StartPlay: return start_play(g);
     case Scene::MainLoop: return main_loop(g);
     case Scene::AdvanceTurn: return advance_turn(g);
+    case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
 
@@ -57,7 +58,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Instructions:
     case Scene::LoadGame:
     case Scene::Roster:
-    case Scene::Harvest:
     case Scene::AttackScreen:
     case Scene::AutoBattle:
     case Scene::TransmissionChain:
