@@ -26,12 +26,12 @@ float burn(float fuel, int cruisers) {
 }
 
 struct Stage {
-  JsonValue state;
+  StateJson state;
   std::vector<std::string> text;
-  float number(const char* key) const { return state[key].as_float(); }
-  long long integer(const char* key) const { return state[key].as_integer(); }
+  float number(const char* key) const { return as_float(state.at(key)); }
+  long long integer(const char* key) const { return as_integer(state.at(key)); }
   std::string yield(int system) const {
-    return state["system_yield"].items.at(static_cast<std::size_t>(system)).text;
+    return state.at("system_yield").at(static_cast<std::size_t>(system)).get<std::string>();
   }
 };
 
@@ -41,7 +41,7 @@ Stage run_stage(const std::string& name, const std::string& keys) {
                                             quoted((dir / "state.json").string()) + " --text " +
                                             quoted((dir / "text.txt").string()));
   EXPECT_EQ(run.exit_code, 0) << name << ": " << read_file(run.file("stderr"));
-  Stage stage{JsonReader::parse(read_file(dir / "state.json")), lines_of(read_file(dir / "text.txt"))};
+  Stage stage{parse_state(read_file(dir / "state.json")), lines_of(read_file(dir / "text.txt"))};
   fs::remove_all(dir);
   return stage;
 }
