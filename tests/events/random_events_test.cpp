@@ -2,7 +2,6 @@
 // three that go on after their box.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,10 +13,6 @@ namespace fleet::testing {
 namespace {
 
 float F(double x) { return static_cast<float>(x); }
-
-bool contains(const std::vector<std::string>& log, const std::string& entry) {
-  return std::find(log.begin(), log.end(), entry) != log.end();
-}
 
 // ---- the dispatch ----
 

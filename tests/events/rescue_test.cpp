@@ -129,7 +129,9 @@ TEST(RescueEncounters, WhichComeAndInWhatOrder) {
     EXPECT_EQ(g.triggers.sabotage_pending, any ? 0 : 1) << c.name;
     EXPECT_EQ(g.triggers.spy_roll, any ? 0 : 2) << c.name;
     EXPECT_EQ(g.triggers.population_warned, any ? 1 : 0) << c.name;
-    if (!any) EXPECT_EQ(h.box_row(21), std::string(13, ' ')) << c.name;
+    if (!any) {
+      EXPECT_EQ(h.box_row(21), std::string(13, ' ')) << c.name;
+    }
   }
 }
 

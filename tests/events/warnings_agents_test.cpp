@@ -50,8 +50,12 @@ TEST(LowStatWarnings, LimitsAndWhichBoxesShow) {
       EXPECT_EQ(h.box_row(11), c.biohealth_box ? bottom_border() : top_border()) << c.name;
     }
     if (c.biohealth_box) expect_box(h, event_box_of(BoxId::WarnBiohealth), 4, c.name);
-    if (!c.population_box && !c.condition_box) EXPECT_EQ(h.box_row(21), kBlank) << c.name;
-    if (!c.biohealth_box) EXPECT_EQ(h.box_row(2), kBlank) << c.name;
+    if (!c.population_box && !c.condition_box) {
+      EXPECT_EQ(h.box_row(21), kBlank) << c.name;
+    }
+    if (!c.biohealth_box) {
+      EXPECT_EQ(h.box_row(2), kBlank) << c.name;
+    }
     // No refresh of the side panels.
     EXPECT_EQ(h.text_at(3, 62, 5), "     ") << c.name;
   }
