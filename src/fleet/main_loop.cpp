@@ -129,7 +129,7 @@ Handover command_dispatch(Game& g) {
   const float row = g.ui.cursor_row;
   const bool has_cruisers = g.counts.cruisers > 0;
 
-  if (row == 4 && interim::screen_built(Scene::Roster)) {
+  if (row == 4) {
     g.p.set_text_cursor(marker_row(row), kMarkerColumn);
     g.p.set_text_colour(0);
     g.p.print_text(" ", true);

@@ -45,6 +45,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
+    case Scene::Roster: return roster_screen(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
@@ -57,7 +58,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Credits:
     case Scene::Instructions:
     case Scene::LoadGame:
-    case Scene::Roster:
     case Scene::AttackScreen:
     case Scene::AutoBattle:
     case Scene::TransmissionChain:

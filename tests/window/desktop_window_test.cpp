@@ -340,14 +340,21 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   // between the two runs: only the parts that a new game fixes are compared
   // (the Resources/Stats box, the Cruisers and help boxes, the roster costs
   // below the population figures).
+  auto keep_fixed_parts = [](std::vector<uint32_t>& screen) {
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool fixed = (x < 167 && y < 448) || (y > 356 && y < 448 && x < 472) ||
+                           (x >= 480 && y >= 48 && y < 448) || y >= 448;
+        if (!fixed) screen[std::size_t(y) * 640 + std::size_t(x)] = xtest::kAnyPixel;
+      }
+  };
   std::vector<uint32_t> command_screen = headless_screen("", dir);
   if (command_screen.empty()) GTEST_SKIP() << "the headless runner shows no command screen";
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      const bool fixed = (x < 167 && y < 448) || (y > 356 && y < 448 && x < 472) ||
-                         (x >= 480 && y >= 48 && y < 448) || y >= 448;
-      if (!fixed) command_screen[std::size_t(y) * 640 + std::size_t(x)] = xtest::kAnyPixel;
-    }
+  keep_fixed_parts(command_screen);
+  // The crew roster, which "Assign Crew" opens: its marker and help text.
+  std::vector<uint32_t> roster_screen = headless_screen("enter", dir);
+  ASSERT_FALSE(roster_screen.empty()) << "the headless runner shows no crew roster";
+  keep_fixed_parts(roster_screen);
 
   xtest::Xvfb x(kScreenW, kScreenH);
   if (!x.ok()) GTEST_SKIP() << x.error();
@@ -388,19 +395,30 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
       },
       10));
   xtest::run(d, "xdotool key alt+Return");
-  EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, command_screen, shot)) == 0; }, 10))
+  EXPECT_TRUE(
+      eventually([&] { return (bad = window_mismatches(xc, window, command_screen, shot)) == 0; }, 10))
       << "after Alt+Enter twice, " << bad << " pixels differ";
   ASSERT_TRUE(game.running());
 
-  // Waiting for a key costs next to nothing.
-  const double before = cpu_seconds(game.pid());
-  const auto t0 = Clock::now();
-  std::this_thread::sleep_for(5s);
-  const double used = cpu_seconds(game.pid()) - before;
-  const double share = used / std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("processor use while the command menu waits: %.2f%% of one core\n", share * 100.0);
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100.0));
-  EXPECT_LT(share, 0.5) << "the game spins while it waits";
+  // Waiting for a key costs next to nothing, on the command menu and on the
+  // crew roster alike.
+  auto idle_share = [&](const char* where) {
+    const double before = cpu_seconds(game.pid());
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(5s);
+    const double used = cpu_seconds(game.pid()) - before;
+    const double share = used / std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("processor use while the %s waits: %.2f%% of one core\n", where, share * 100.0);
+    return share;
+  };
+  const double menu_share = idle_share("command menu");
+  RecordProperty("idle_cpu_percent", std::to_string(menu_share * 100.0));
+  EXPECT_LT(menu_share, 0.5) << "the game spins while the command menu waits";
+
+  xtest::run(d, "xdotool key Return");
+  EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, roster_screen, shot)) == 0; }, 10))
+      << bad << " pixels differ from the headless crew roster";
+  EXPECT_LT(idle_share("crew roster"), 0.5) << "the game spins while the crew roster waits";
 
   xc.close_window(window);
   const auto status = game.wait_exit(15);
