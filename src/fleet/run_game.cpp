@@ -1,3 +1,4 @@
+#include "combat/combat.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
 #include "panels/panels.hpp"
@@ -44,13 +45,13 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AdvanceTurn: return advance_turn(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
+    case Scene::EnemyAmbush: return enemy_ambush(g);
+    case Scene::AutoBattle: return auto_battle_exchange(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
     case Scene::Title:
-    case Scene::NewGame:
-      return interim::new_game_without_title(g);
-    case Scene::EnemyAmbush:
+    case Scene::NewGame: return interim::new_game_without_title(g);
     case Scene::GameOver:
     case Scene::Win:
     case Scene::Credits:
@@ -59,11 +60,9 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Roster:
     case Scene::Harvest:
     case Scene::AttackScreen:
-    case Scene::AutoBattle:
     case Scene::TransmissionChain:
     case Scene::BattleEnd:
-    case Scene::SaveAndQuit:
-      return interim::end_program_instead(g);
+    case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
   }
