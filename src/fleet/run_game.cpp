@@ -43,6 +43,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::StartPlay: return start_play(g);
     case Scene::MainLoop: return main_loop(g);
     case Scene::AdvanceTurn: return advance_turn(g);
+    case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::EnemyAmbush: return enemy_ambush(g);
@@ -59,7 +60,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Instructions:
     case Scene::LoadGame:
     case Scene::Roster:
-    case Scene::Harvest:
     case Scene::TransmissionChain:
     case Scene::BattleEnd:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
