@@ -49,6 +49,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::EnemyAmbush: return enemy_ambush(g);
     case Scene::AttackScreen: return attack_screen(g);
     case Scene::AutoBattle: return auto_battle_exchange(g);
+    case Scene::BattleEnd: return battle_end(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
@@ -61,7 +62,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::LoadGame:
     case Scene::Roster:
     case Scene::TransmissionChain:
-    case Scene::BattleEnd:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
