@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "combat/combat_support.hpp"
 
@@ -20,7 +21,7 @@ struct Outcome {
   Random24 before;
   // The battle's last figures, then the outcome, answered with Enter.
   Outcome(float lost, int16_t kills, int16_t lost_cruisers, int16_t committed_at_launch,
-          void (*setup)(Game&) = nullptr) {
+          const std::function<void(Game&)>& setup = {}) {
     Game& g = b.game;
     g.combat.battle_lost = lost;
     g.combat.enemy_kills = kills;
@@ -42,7 +43,7 @@ TEST(BattleEnd, VictorySalvageWithOneKill) {
   Game& g = o.g();
   Random24 rng = o.before;
   for (int i = 0; i < 1500; ++i) rng.next();  // the star map's stars
-  rng.next();                                  // the quote
+  rng.next();                                 // the quote
   const double r_food = rng.next(), r_water = rng.next();
   EXPECT_EQ(o.next, Scene::AdvanceTurn);
   EXPECT_EQ(g.stats.minerals, f(76 + 6.7 + 10.7));
@@ -106,9 +107,7 @@ TEST(BattleEnd, AfterEffects) {
       {"victory, 2 kills, 3 lost: morale + 1", 0, 2, 3, 82, f(82 * 0.9 - 2), 36, 6050 - 54},
   };
   for (const auto& c : cases) {
-    static float condition;
-    condition = c.condition;
-    Outcome o(c.lost, c.kills, c.lost_cruisers, 5, [](Game& g) { g.stats.fleet_condition = condition; });
+    Outcome o(c.lost, c.kills, c.lost_cruisers, 5, [&c](Game& g) { g.stats.fleet_condition = c.condition; });
     Game& g = o.g();
     EXPECT_EQ(g.stats.fleet_condition, c.condition_after) << c.what;
     EXPECT_EQ(g.stats.morale, c.morale_after) << c.what;
@@ -165,9 +164,7 @@ TEST(BattleEnd, MusicAfterAVictory) {
     const char* music;
   } cases[] = {{14, 15, "loop data\\m_danger.ogg"}, {13, 14, "loop data\\m_space.ogg"}};
   for (const auto& c : cases) {
-    static int16_t threat;
-    threat = c.threat;
-    Outcome o(0, 1, 0, 1, [](Game& g) { g.voyage.enemy_approach = threat; });
+    Outcome o(0, 1, 0, 1, [&c](Game& g) { g.voyage.enemy_approach = c.threat; });
     EXPECT_EQ(o.g().voyage.enemy_approach, c.after);
     const std::vector<std::string> played = o.b.sounds();
     ASSERT_GE(played.size(), 2u);
