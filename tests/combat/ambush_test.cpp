@@ -184,7 +184,9 @@ TEST(QuoteLoading, AMissingOrShortFileIsReportedOnce) {
     EXPECT_EQ(h.backend.error_boxes().size(), size_t(c.boxes)) << c.what;
     EXPECT_EQ(h.game.quotes[1], c.quote1) << c.what;
     EXPECT_EQ(h.game.quotes[3], c.quote3) << c.what;
-    if (c.contents) EXPECT_EQ(h.game.quotes[2], "Second, with a comma") << c.what;
+    if (c.contents) {
+      EXPECT_EQ(h.game.quotes[2], "Second, with a comma") << c.what;
+    }
     std::filesystem::remove_all(dir);
   }
 
