@@ -4,11 +4,9 @@ namespace fleet::interim {
 
 bool screen_built(Scene s) {
   switch (s) {
-    case Scene::AttackScreen:
-    case Scene::SaveAndQuit:
-      return false;
-    default:
-      return true;
+    case Scene::TransmissionChain:
+    case Scene::SaveAndQuit: return false;
+    default: return true;
   }
 }
 

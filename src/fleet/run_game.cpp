@@ -1,3 +1,4 @@
+#include "combat/combat.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
 #include "panels/panels.hpp"
@@ -46,24 +47,22 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::Roster: return roster_screen(g);
+    case Scene::EnemyAmbush: return enemy_ambush(g);
+    case Scene::AttackScreen: return attack_screen(g);
+    case Scene::AutoBattle: return auto_battle_exchange(g);
+    case Scene::BattleEnd: return battle_end(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
     case Scene::Title:
-    case Scene::NewGame:
-      return interim::new_game_without_title(g);
-    case Scene::EnemyAmbush:
+    case Scene::NewGame: return interim::new_game_without_title(g);
     case Scene::GameOver:
     case Scene::Win:
     case Scene::Credits:
     case Scene::Instructions:
     case Scene::LoadGame:
-    case Scene::AttackScreen:
-    case Scene::AutoBattle:
     case Scene::TransmissionChain:
-    case Scene::BattleEnd:
-    case Scene::SaveAndQuit:
-      return interim::end_program_instead(g);
+    case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
   }

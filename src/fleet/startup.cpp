@@ -1,6 +1,7 @@
 // Start-up, the sound bank, the new-game values and the common entry into play.
 #include <array>
 
+#include "combat/combat.hpp"
 #include "fleet/fleet.hpp"
 #include "panels/panels.hpp"
 #include "voyage/voyage.hpp"
@@ -40,8 +41,7 @@ Scene restart_program(Game& g) {
   g.p.seed_random(g.p.timer_seconds());
   g.p.set_palette_entry(5, kOrange);
   load_star_systems(g);
-  // The radio quotes are read here, between the star systems and the
-  // sounds, once their loader exists.
+  load_quotes(g);
   open_sounds(g);
   return Scene::ChooseColour;
 }

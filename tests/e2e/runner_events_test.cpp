@@ -229,10 +229,13 @@ TEST(EventsEndToEnd, ARhinoRaidAfterATaxTurn) {
 
 TEST(EventsEndToEnd, SabotageAndTheSpySignalAtGate11) {
   const Outputs before = before_idle("sabotage", 19);
-  // The menu's pass finds no key; Enter answers the spy signal's wait and
-  // the battle follows.
+  // The menu's pass finds no key and runs the idle pass: the sabotage, then
+  // the spy signal, whose box waits for Enter.
+  const Outputs waiting = run_keys("sabotage_box", steps(19) + " wait:0");
+  // Enter answers it and the battle follows.
   const Outputs after = run_keys("sabotage", steps(19) + " wait:0 enter");
   const StateJson& b = before.state;
+  const StateJson& w = waiting.state;
   const StateJson& a = after.state;
 
   ASSERT_EQ(integer(b, "gate"), 11);
@@ -241,22 +244,16 @@ TEST(EventsEndToEnd, SabotageAndTheSpySignalAtGate11) {
   ASSERT_GT(integer(b, "cruisers"), 0);
   ASSERT_NE(single(b, "event_roll"), 5);  // no event takes the pass
   const long long cruisers = integer(b, "cruisers") - 1;
-  EXPECT_EQ(integer(a, "cruisers"), cruisers);
-  EXPECT_EQ(single(a, "sabotage_pending"), 0);
-  EXPECT_EQ(single(a, "spy_roll"), 0);
-  EXPECT_EQ(single(a, "job_spies"), std::max(single(b, "job_spies"), 200.0f));
-  EXPECT_EQ(integer(a, "enemy_approach"), std::min(integer(b, "enemy_approach"), 15LL));
+  EXPECT_EQ(integer(w, "cruisers"), cruisers);
+  EXPECT_EQ(single(w, "sabotage_pending"), 0);
+  EXPECT_EQ(single(w, "spy_roll"), 0);
   // The spy rule at gate 11: nearest((floor(r × 11) + 20) / 10) + 1 is 3
   // or 4, then the spies' term, then at least 3.
   const float spies = single(b, "job_spies");
   const long long spy_term = std::llround(std::nearbyint((300.0 - spies) / 100.0));
-  const long long enemy = integer(a, "enemy_cruisers");
+  const long long enemy = integer(w, "enemy_cruisers");
   EXPECT_TRUE(enemy == std::max(3LL, 3 + spy_term) || enemy == std::max(3LL, 4 + spy_term)) << enemy;
-  expect_stats(a, stats_of(b), "sabotage");
-  EXPECT_EQ(sounds_after(before, after),
-            (std::vector<std::string>{"play snd_attack_h1", "play snd_attack_h2", "stop mus_battle",
-                                      "stop mus_danger", "stop mus_hyper", "stop mus_orbit", "stop mus_space",
-                                      "loop mus_battle", "play snd_cleansing"}));
+  expect_stats(w, stats_of(b), "sabotage");
   // The count on the cruisers box's border and the crew aboard one column
   // right of its place.
   auto number = [](long long n) {
@@ -264,14 +261,31 @@ TEST(EventsEndToEnd, SabotageAndTheSpySignalAtGate11) {
     return U" " + std::u32string(digits.begin(), digits.end());
   };
   const std::u32string count = number(cruisers) + U" ═";
-  EXPECT_EQ(after.text.at(22).substr(12, count.size()), count);
+  EXPECT_EQ(waiting.text.at(22).substr(12, count.size()), count);
   const std::u32string crew = number(cruisers * 18) + U"  ";
-  EXPECT_EQ(after.text.at(26).substr(21, crew.size()), crew);
+  EXPECT_EQ(waiting.text.at(26).substr(21, crew.size()), crew);
   // The spy signal's box covers the sabotage box.
-  expect_box(after, 10,
+  expect_box(waiting, 10,
              {U" Someone on", U" the fleet ", U" sent a    ", U" signal to ", U" Zeth-Ul   ", U" scouts.   ",
               U" Damn them!", U" You need  ", U" spies!!   ", U" Hit enter "},
              "spy signal");
+
+  // After Enter: spies raised to at least 200, the threat capped at 15, the
+  // battle music, then the attack screen against the same enemy.
+  EXPECT_EQ(integer(a, "enemy_approach"), std::min(integer(w, "enemy_approach"), 15LL));
+  EXPECT_EQ(integer(a, "enemy_cruisers"), enemy);
+  // The attack screen's panel refresh covers a crew deficit that the new
+  // spies made by taking 50 back.
+  const float raised = std::max(spies, 200.0f);
+  const float spies_after = single(a, "job_spies");
+  EXPECT_TRUE(spies_after == raised || (spies_after == raised - 50 && integer(a, "free_crew") >= 0))
+      << spies_after;
+  const std::vector<std::string> heard = sounds_after(before, after);
+  const std::vector<std::string> expected{"play snd_attack_h1", "play snd_attack_h2", "stop mus_battle",
+                                          "stop mus_danger",    "stop mus_hyper",     "stop mus_orbit",
+                                          "stop mus_space",     "loop mus_battle",    "play snd_cleansing"};
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + long(expected.size())), expected);
 }
 
 }  // namespace

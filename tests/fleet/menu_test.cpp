@@ -192,13 +192,16 @@ TEST(MenuDispatch, CommandsOfScreensNotYetBuilt) {
     int row;
     Scene scene;
   };
-  for (const Case& c : {Case{8, Scene::AttackScreen}, Case{18, Scene::SaveAndQuit}}) {
+  for (const Case& c : {Case{4, Scene::Roster}, Case{8, Scene::AttackScreen}, Case{18, Scene::SaveAndQuit}}) {
     CommandScreen s;
     Game& g = s.game;
     g.ui.cursor_row = float(c.row);
     const std::optional<Scene> next = s.run("enter");
     if (interim::screen_built(c.scene)) {
       EXPECT_EQ(next, c.scene) << scene_name(c.scene);
+      if (c.scene == Scene::Roster) {
+        EXPECT_EQ(g.ui.cursor_row, 5.0f);
+      }
       if (c.scene == Scene::AttackScreen) {
         EXPECT_EQ(g.voyage.enemy_cruisers, 75) << "a hunt at gate 1";
       }
