@@ -1,4 +1,5 @@
 #include "combat/combat.hpp"
+#include "combat/transmission_games.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
 #include "panels/panels.hpp"
@@ -47,6 +48,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::EnemyAmbush: return enemy_ambush(g);
     case Scene::AutoBattle: return auto_battle_exchange(g);
+    case Scene::TransmissionChain: return transmission_chain(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
@@ -60,7 +62,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Roster:
     case Scene::Harvest:
     case Scene::AttackScreen:
-    case Scene::TransmissionChain:
     case Scene::BattleEnd:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
