@@ -124,11 +124,9 @@ Scene auto_battle_exchange(Game& g) {
 
     // Not a probability: it can pass 100, and it divides by one more than
     // the command menu's figure.
-    const double chance =
-        truncate_value(fleet_strength(g) / (100.0 * double(g.voyage.enemy_cruisers) + 1.0) * 50.0);
     g.p.set_text_colour(4);
     g.p.set_text_cursor(27, 46);
-    g.p.print_items({format_single(float(chance)) + " ", "%   "});
+    g.p.print_items({format_single(victory_figure(g, true)) + " ", "%   "});
 
     erase_power_bar(g);
     exchange_roll(g);

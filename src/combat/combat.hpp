@@ -43,6 +43,9 @@ Handover combat_step_update(Game& g);
 Scene auto_battle_exchange(Game& g);
 
 // ---- attack screen ----
+// The "Victory%" figure: fleet_strength / (100 × enemy cruisers) × 50,
+// truncated; the automatic battle divides by one more. Not a probability.
+float victory_figure(const Game& g, bool automatic);
 Scene attack_screen(Game& g);
 void battle_picture(Game& g);
 

@@ -120,7 +120,8 @@ struct UiState {
   float hull_base = 0;
   float jump_choice = 0;
   // Harvest screen row colours.
-  int16_t harvest_colour_minerals = 0, harvest_colour_fuel = 0, harvest_colour_food = 0, harvest_colour_water = 0;
+  int16_t harvest_colour_minerals = 0, harvest_colour_fuel = 0, harvest_colour_food = 0,
+          harvest_colour_water = 0;
   // Texts that receive keys or typed lines and are never read.
   std::string key_roster, key_combat, ack_input, enter_reply, title_answer;
   int16_t intro_row = 0;

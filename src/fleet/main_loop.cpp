@@ -142,8 +142,7 @@ Handover command_dispatch(Game& g) {
     g.p.loop_sound(g.sounds.mus_orbit);
     return Scene::Harvest;
   }
-  if (row == 8 && has_cruisers && g.voyage.enemy_cruisers <= 0 &&
-      interim::screen_built(Scene::AttackScreen)) {
+  if (row == 8 && has_cruisers && g.voyage.enemy_cruisers <= 0) {
     set_enemy_strength(g, StrengthRule::Hunt);
     stop_play_music(g);
     g.p.loop_sound(g.sounds.mus_battle);

@@ -47,6 +47,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::EnemyAmbush: return enemy_ambush(g);
+    case Scene::AttackScreen: return attack_screen(g);
     case Scene::AutoBattle: return auto_battle_exchange(g);
     case Scene::TransmissionChain: return transmission_chain(g);
 
@@ -61,7 +62,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::LoadGame:
     case Scene::Roster:
     case Scene::Harvest:
-    case Scene::AttackScreen:
     case Scene::BattleEnd:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
 

@@ -10,24 +10,24 @@ namespace fleet {
 struct Game;
 
 enum class Scene {
-  RestartProgram,   // "Loading...", seed, palette, data files, sounds
-  ChooseColour,     // accent-colour choice
-  Title,            // title menu
+  RestartProgram,  // "Loading...", seed, palette, data files, sounds
+  ChooseColour,    // accent-colour choice
+  Title,           // title menu
   Instructions,
-  LoadGame,         // "Continue Old Game" slot chooser
-  NewGame,          // captain name and intro crawl
-  InitialState,     // new-game values
-  StartPlay,        // common entry into play
-  MainLoop,         // command menu passes with their idle path
-  AdvanceTurn,      // turn simulation and turn end
-  Roster,           // crew roster
-  Harvest,          // harvest screen set-up and key loop
-  JumpMenu,         // jump menu set-up and key loop
-  Hyperspace,       // hyperspace travel after a jump
-  AttackScreen,     // opening of a battle and the combat command menu
-  AutoBattle,       // automatic exchanges
+  LoadGame,      // "Continue Old Game" slot chooser
+  NewGame,       // captain name and intro crawl
+  InitialState,  // new-game values
+  StartPlay,     // common entry into play
+  MainLoop,      // command menu passes with their idle path
+  AdvanceTurn,   // turn simulation and turn end
+  Roster,        // crew roster
+  Harvest,       // harvest screen set-up and key loop
+  JumpMenu,      // jump menu set-up and key loop
+  Hyperspace,    // hyperspace travel after a jump
+  AttackScreen,  // opening of a battle and the combat command menu
+  AutoBattle,    // automatic exchanges
   TransmissionChain,
-  BattleEnd,        // battle outcome and salvage
+  BattleEnd,  // battle outcome and salvage
   EnemyAmbush,
   SaveAndQuit,
   GameOver,
