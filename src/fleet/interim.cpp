@@ -6,7 +6,6 @@ bool screen_built(Scene s) {
   switch (s) {
     case Scene::Roster:
     case Scene::Harvest:
-    case Scene::TransmissionChain:
     case Scene::SaveAndQuit: return false;
     default: return true;
   }
