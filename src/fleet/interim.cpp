@@ -5,7 +5,6 @@ namespace fleet::interim {
 bool screen_built(Scene s) {
   switch (s) {
     case Scene::Roster:
-    case Scene::Harvest:
     case Scene::SaveAndQuit: return false;
     default: return true;
   }

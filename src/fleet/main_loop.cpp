@@ -137,7 +137,7 @@ Handover command_dispatch(Game& g) {
     if (Handover next = draw_star_map(g)) return next;
     return Scene::Roster;
   }
-  if (row == 6 && has_cruisers && interim::screen_built(Scene::Harvest)) {
+  if (row == 6 && has_cruisers) {
     stop_all_music(g);
     g.p.loop_sound(g.sounds.mus_orbit);
     return Scene::Harvest;

@@ -44,12 +44,14 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::StartPlay: return start_play(g);
     case Scene::MainLoop: return main_loop(g);
     case Scene::AdvanceTurn: return advance_turn(g);
+    case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::EnemyAmbush: return enemy_ambush(g);
     case Scene::AttackScreen: return attack_screen(g);
     case Scene::AutoBattle: return auto_battle_exchange(g);
     case Scene::TransmissionChain: return transmission_chain(g);
+    case Scene::BattleEnd: return battle_end(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
@@ -61,8 +63,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Instructions:
     case Scene::LoadGame:
     case Scene::Roster:
-    case Scene::Harvest:
-    case Scene::BattleEnd:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;

@@ -236,6 +236,10 @@ std::string state_json(const Game& g) {
 
   for (const SoundTableRow& row : kSoundTable) j.value(row.handle_name, g.sounds.*row.handle);
 
+  // The generator's 24-bit state, so a test can work out the draws that
+  // follow from a run that stopped here.
+  j.value("random_state", g.p.random().state);
+
   LOOSE(title_image);
   LOOSE(intro_image);
   LOOSE(old_captain_name);

@@ -299,9 +299,13 @@ TEST(AutoBattle, NoCommittedCruiserIsADefeat) {
 TEST(AutoBattle, PrintsTheWinnersQuoteAndSound) {
   struct Case {
     double r;  // the exchange roll's fraction
-    const char* quote_file_line;
+    int first_quote;
+    const char* sounds[2];
     int enemy_after, committed_after;
-  } cases[] = {{0.0, "own", 2, 3}, {0.999, "enemy", 3, 2}};
+  } cases[] = {
+      {0.0, 1, {"play data\\attack_h1.ogg", "play data\\attack_h2.ogg"}, 2, 3},
+      {0.999, 51, {"play data\\attack1.ogg", "play data\\attack2.ogg"}, 3, 2},
+  };
   for (const auto& c : cases) {
     BattleGame b;
     Game& g = b.game;
@@ -311,20 +315,18 @@ TEST(AutoBattle, PrintsTheWinnersQuoteAndSound) {
     g.combat.power_balance = 50;
     g.voyage.enemy_approach = 21;  // the first step hands over to the ambush
     make_next_random(b.platform, state_for(c.r));
+    Random24 copy = b.platform.random();
+    copy.next();  // the roll
+    const int quote = int(std::floor(double(copy.next()) * 50)) + c.first_quote;
+    const int pick = int(std::floor(double(copy.next()) * 2));
+
     EXPECT_EQ(auto_battle_exchange(g), Scene::EnemyAmbush);
     EXPECT_EQ(g.voyage.enemy_cruisers, c.enemy_after);
     EXPECT_EQ(g.combat.committed_cruisers, c.committed_after);
-    const std::string row = b.backend.waits.at(0).rows.at(0);
-    bool found = false;
-    const int first = std::string(c.quote_file_line) == "own" ? 1 : 51;
-    for (int k = first; k < first + 50; ++k) {
-      if (!g.quotes[k].empty() && row.substr(30, g.quotes[k].size()) == g.quotes[k]) found = true;
-    }
-    EXPECT_TRUE(found) << row;
-    const std::vector<std::string> played = b.sounds();
-    ASSERT_FALSE(played.empty());
-    EXPECT_TRUE(played.front().starts_with(first == 1 ? "play data\\attack_h" : "play data\\attack"))
-        << played.front();
+    const std::string& text = g.quotes[size_t(quote)];
+    EXPECT_EQ(b.backend.waits.at(0).rows.at(0).substr(30, text.size()), text);
+    EXPECT_EQ(g.combat.sound_pick, pick + 1);
+    EXPECT_EQ(b.sounds().at(0), c.sounds[pick]);
   }
 }
 
