@@ -223,12 +223,20 @@ TEST(ManualBattleEndToEnd, HuntAtGateTwoAndWinByHand) {
     keys += token(answer);
     const Screen next = run_keys(keys);
     const Figures after = figures_of(next);
+    // A won battle is at the outcome's prompt, which has cleared the battle's
+    // counters; the last game then shows in the cruisers lost.
     const bool won = after.enemy <= 0;
     bool matched = false;
     for (const Outcome& o : allowed) {
-      if (settle(o.after) != after) continue;
-      // The reply stays on row 24 while the battle goes on.
-      if (!won && o.reply && next.at(24, 31, 28) != padded(*o.reply)) continue;
+      const Figures settled = settle(o.after);
+      if (won) {
+        if (settled.enemy > 0) continue;
+        if (menu.integer("cruisers") - next.integer("cruisers") != settled.lost) continue;
+      } else {
+        if (settled != after) continue;
+        // The reply stays on row 24 while the battle goes on.
+        if (o.reply && next.at(24, 31, 28) != padded(*o.reply)) continue;
+      }
       matched = true;
     }
     EXPECT_TRUE(matched) << "game " << game << " answered \"" << answer << "\" from " << describe(before)
@@ -243,8 +251,46 @@ TEST(ManualBattleEndToEnd, HuntAtGateTwoAndWinByHand) {
     now = next;
   }
 
-  EXPECT_EQ(now.integer("enemy_kills"), 2);
+  // The outcome box after a victory, waiting for Enter.
+  EXPECT_NE(now.at(6, 23, 35).find(" VICTORY! "), std::string::npos) << now.at(6, 23, 35);
   EXPECT_EQ(now.single("battle_lost"), 0);
+  const int k = 2;
+  const int n = int(menu.integer("cruisers")) - int(now.integer("cruisers"));
+  EXPECT_EQ(now.integer("committed_cruisers"), 0);
+  EXPECT_EQ(now.integer("lost_cruisers"), 0);
+  EXPECT_EQ(now.integer("enemy_kills"), 0);
+  EXPECT_EQ(now.single("gain_fuel"), 0);
+  EXPECT_EQ(now.single("fuel"), float(double(launched_fuel) + 2.0 + k * 2.9));
+  EXPECT_EQ(now.single("minerals"), float(double(menu.single("minerals")) + 6.7 + k * 10.7));
+  EXPECT_EQ(now.single("gain_minerals"), float(k * 10.7 + 6.7));
+  EXPECT_EQ(now.single("fleet_condition"), float(double(menu.single("fleet_condition")) * 0.9 - k));
+  EXPECT_EQ(now.integer("population"), menu.integer("population") - 18 * n);
+  const float morale = float(double(menu.single("morale")) + 3 + 2.0 * k);
+  EXPECT_EQ(now.single("morale"), float(double(morale) - 2.0 * n));
+  EXPECT_EQ(now.single("biohealth"), float(double(menu.single("biohealth")) + 3 + k));
+  EXPECT_EQ(now.single("law_order"), float(double(menu.single("law_order")) + 2 + k));
+  EXPECT_EQ(now.integer("enemy_approach"), menu.integer("enemy_approach") + 1);
+  // Food gains 1 + j/10 per kill for j of 1..10, water 1 + 0..9.
+  const double food = menu.single("food");
+  bool food_allowed = false;
+  for (int j = 1; j <= 10; ++j) food_allowed |= now.single("food") == float(food + 1 + (j / 10.0) * k);
+  EXPECT_TRUE(food_allowed) << now.single("food");
+  const double water = menu.single("water");
+  bool water_allowed = false;
+  for (int j = 0; j < 5 * k; ++j) water_allowed |= now.single("water") == float(water + 1 + j);
+  EXPECT_TRUE(water_allowed) << now.single("water");
+
+  // Enter: the turn after the victory runs on the battle's figures.
+  keys += " enter";
+  const Screen turn = run_keys(keys);
+  EXPECT_EQ(turn.integer("enemy_cruisers"), 0);
+  EXPECT_EQ(turn.integer("gate"), 2);
+  EXPECT_EQ(turn.integer("enemy_approach"), now.integer("enemy_approach") + 2);
+  EXPECT_EQ(turn.integer("population_before_turn"), now.integer("population"));
+  EXPECT_EQ(turn.single("food_before"), now.single("food"));
+  EXPECT_EQ(turn.single("water_before"), now.single("water"));
+  EXPECT_EQ(turn.integer("committed_cruisers"), 0);
+  EXPECT_EQ(turn.single("battle_lost"), 0);
 }
 
 }  // namespace
