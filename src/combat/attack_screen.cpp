@@ -7,7 +7,6 @@
 
 #include "combat/combat.hpp"
 #include "fleet/fleet.hpp"
-#include "fleet/interim.hpp"
 #include "panels/panels.hpp"
 
 namespace fleet {
@@ -200,7 +199,6 @@ Handover combat_dispatch(Game& g) {
     cap_committed(g);
     if (Handover next = combat_step_update(g)) return next;
     pay_for_launch(g);
-    if (!interim::screen_built(Scene::TransmissionChain)) return std::nullopt;
     return Scene::TransmissionChain;
   }
   if (on_row(row, kAutoRow)) {

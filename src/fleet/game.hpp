@@ -89,6 +89,7 @@ struct CombatState {
   float battle_lost = 0;
   int16_t transmission_id = 0;
   int16_t previous_transmission_id = 0;
+  std::string transmission_answer;  // the last typed answer of a transmission game
   // Working values of the battle engine and the battle picture.
   float attack_roll = 0;
   float sound_pick = 0;

@@ -4,7 +4,6 @@ namespace fleet::interim {
 
 bool screen_built(Scene s) {
   switch (s) {
-    case Scene::TransmissionChain:
     case Scene::SaveAndQuit: return false;
     default: return true;
   }

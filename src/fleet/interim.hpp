@@ -8,8 +8,6 @@
 namespace fleet::interim {
 
 // Commands whose screen does not exist yet do nothing at all when chosen.
-// Until the transmission games exist, a Manual launch on the combat menu
-// takes its battle step and fuel and returns to the menu.
 bool screen_built(Scene s);
 
 // Until the accent-colour choice, the title and the captain-name screens

@@ -1,4 +1,5 @@
 #include "combat/combat.hpp"
+#include "combat/transmission_games.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
 #include "panels/panels.hpp"
@@ -50,6 +51,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::EnemyAmbush: return enemy_ambush(g);
     case Scene::AttackScreen: return attack_screen(g);
     case Scene::AutoBattle: return auto_battle_exchange(g);
+    case Scene::TransmissionChain: return transmission_chain(g);
     case Scene::BattleEnd: return battle_end(g);
 
     // Interim roads (fleet/interim.hpp).
@@ -61,7 +63,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Credits:
     case Scene::Instructions:
     case Scene::LoadGame:
-    case Scene::TransmissionChain:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;

@@ -159,6 +159,7 @@ std::string state_json(const Game& g) {
   FIELD(combat, battle_lost);
   FIELD(combat, transmission_id);
   FIELD(combat, previous_transmission_id);
+  FIELD(combat, transmission_answer);
   FIELD(combat, attack_roll);
   FIELD(combat, sound_pick);
   FIELD(combat, noise_row);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "combat/combat_support.hpp"
-#include "fleet/interim.hpp"
 
 namespace fleet {
 namespace {
@@ -328,16 +327,13 @@ TEST(BattlePicture, AtMostEightOrbits) {
 namespace fleet {
 namespace {
 
-// A Manual launch takes its battle step and pays its fuel; until the
-// transmission games exist it comes back to the combat menu.
+// A Manual launch takes its battle step, pays its fuel and hands over to
+// the transmission games.
 TEST(CombatMenu, ManualLaunch) {
   AttackRun a;
   Game& g = a.g();
   g.combat.committed_cruisers = 15;  // capped at the 12 cruisers
-  const std::optional<Scene> next =
-      a.run(interim::screen_built(Scene::TransmissionChain) ? "enter" : "enter esc");
-  EXPECT_EQ(next, interim::screen_built(Scene::TransmissionChain) ? std::optional(Scene::TransmissionChain)
-                                                                  : std::nullopt);
+  EXPECT_EQ(a.run("enter"), std::optional(Scene::TransmissionChain));
   EXPECT_EQ(g.combat.committed_cruisers, 12);
   EXPECT_EQ(g.stats.fuel, float(44 - 12 * double(float(0.35))));
   EXPECT_EQ(g.gains.gain_fuel, float(-12 * double(float(0.35))));

@@ -49,7 +49,7 @@ TEST(StateJson, HasEveryValueUnderItsOwnName) {
       "biohealth_before", "skills_before", "law_before", "science_before", "hull_change",
       "gain_minerals", "gain_fuel", "gain_food", "gain_water", "lost_cruisers",
       "committed_cruisers", "power_balance", "enemy_kills", "battle_lost", "transmission_id",
-      "previous_transmission_id",
+      "previous_transmission_id", "transmission_answer", "sound_pick",
       "ui_colour", "cursor_row", "menu_step", "confirm_count", "adjust_step", "gauge_y", "icon_x", "icon_y",
       "teveli_returned", "obrix_met", "quastrin_met", "lumari_joined",
       "title_image", "intro_image", "old_captain_name"};
