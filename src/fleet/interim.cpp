@@ -7,15 +7,12 @@ bool screen_built(Scene s) {
     case Scene::Roster:
     case Scene::Harvest:
     case Scene::AttackScreen:
-    case Scene::SaveAndQuit:
-      return false;
-    default:
-      return true;
+    case Scene::SaveAndQuit: return false;
+    default: return true;
   }
 }
 
-Scene new_game_without_title(Game& g) {
-  g.ui.ui_colour = 3;
+Scene new_game_without_name(Game& g) {
   g.voyage.captain_name.clear();
   return Scene::InitialState;
 }

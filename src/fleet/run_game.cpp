@@ -1,5 +1,6 @@
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
+#include "front/front.hpp"
 #include "panels/panels.hpp"
 #include "voyage/voyage.hpp"
 
@@ -44,12 +45,11 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AdvanceTurn: return advance_turn(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
+    case Scene::ChooseColour: return choose_ui_colour(g);
+    case Scene::Title: return title_screen(g);
 
     // Interim roads (fleet/interim.hpp).
-    case Scene::ChooseColour:
-    case Scene::Title:
-    case Scene::NewGame:
-      return interim::new_game_without_title(g);
+    case Scene::NewGame: return interim::new_game_without_name(g);
     case Scene::EnemyAmbush:
     case Scene::GameOver:
     case Scene::Win:
@@ -62,8 +62,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AutoBattle:
     case Scene::TransmissionChain:
     case Scene::BattleEnd:
-    case Scene::SaveAndQuit:
-      return interim::end_program_instead(g);
+    case Scene::SaveAndQuit: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
   }
