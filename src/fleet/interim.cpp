@@ -7,8 +7,10 @@ bool screen_built(Scene s) {
     case Scene::Roster:
     case Scene::Harvest:
     case Scene::AttackScreen:
-    case Scene::SaveAndQuit: return false;
-    default: return true;
+    case Scene::SaveAndQuit:
+      return false;
+    default:
+      return true;
   }
 }
 

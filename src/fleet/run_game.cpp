@@ -47,14 +47,15 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::ChooseColour: return choose_ui_colour(g);
     case Scene::Title: return title_screen(g);
+    case Scene::Instructions: return show_instructions(g);
 
     // Interim roads (fleet/interim.hpp).
-    case Scene::NewGame: return interim::new_game_without_name(g);
+    case Scene::NewGame:
+      return interim::new_game_without_name(g);
     case Scene::EnemyAmbush:
     case Scene::GameOver:
     case Scene::Win:
     case Scene::Credits:
-    case Scene::Instructions:
     case Scene::LoadGame:
     case Scene::Roster:
     case Scene::Harvest:
@@ -62,7 +63,8 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AutoBattle:
     case Scene::TransmissionChain:
     case Scene::BattleEnd:
-    case Scene::SaveAndQuit: return interim::end_program_instead(g);
+    case Scene::SaveAndQuit:
+      return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
   }

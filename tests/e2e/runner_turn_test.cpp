@@ -233,8 +233,9 @@ Expected work_out_one_turn(double clock) {
 TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   constexpr double kClock = 43200.0;
   const fs::path dir = fresh_dir("wait_turn");
-  const RunnerRun run = run_runner(dir, "--clock 43200 --keys '" + new_game_keys() +
-                                            " down down down down down down enter'" + outputs(dir));
+  const RunnerRun run =
+      run_runner(dir, "--clock 43200 --keys '" + new_game_keys() + " down down down down down down enter'" +
+                          outputs(dir));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);

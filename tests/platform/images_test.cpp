@@ -144,8 +144,7 @@ TEST_F(Images, DecodesFullScreenPngBaselineAndProgressiveJpeg) {
   const uint32_t quadrants[4] = {0xC86432, 0x3264C8, 0x32C864, 0xF0F0F0};
   std::vector<uint32_t> screen(640 * 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
+    for (int x = 0; x < 640; ++x) screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
 
   std::ifstream in(fs::path(FLEET_SOURCE_DIR) / "tests/platform/fixtures/progressive.jpg", std::ios::binary);
   const std::vector<unsigned char> progressive((std::istreambuf_iterator<char>(in)), {});
