@@ -14,11 +14,6 @@ bool screen_built(Scene s) {
   }
 }
 
-Scene new_game_without_name(Game& g) {
-  g.voyage.captain_name.clear();
-  return Scene::InitialState;
-}
-
 Scene end_program_instead(Game& g) { g.p.end_program(); }
 
 }  // namespace fleet::interim

@@ -48,10 +48,9 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::ChooseColour: return choose_ui_colour(g);
     case Scene::Title: return title_screen(g);
     case Scene::Instructions: return show_instructions(g);
+    case Scene::NewGame: return new_game(g);
 
     // Interim roads (fleet/interim.hpp).
-    case Scene::NewGame:
-      return interim::new_game_without_name(g);
     case Scene::EnemyAmbush:
     case Scene::GameOver:
     case Scene::Win:
