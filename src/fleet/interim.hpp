@@ -10,7 +10,7 @@ namespace fleet::interim {
 // Commands whose screen does not exist yet do nothing at all when chosen.
 bool screen_built(Scene s);
 
-// Until the ambush and the ending screens exist, reaching one ends the program.
+// Until a screen exists, reaching it ends the program.
 Scene end_program_instead(Game& g);
 
 }  // namespace fleet::interim

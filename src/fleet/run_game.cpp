@@ -49,12 +49,12 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Title: return title_screen(g);
     case Scene::Instructions: return show_instructions(g);
     case Scene::NewGame: return new_game(g);
+    case Scene::GameOver: return game_over_screen(g);
+    case Scene::Win: return win_screen(g);
+    case Scene::Credits: return credits_screen(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::EnemyAmbush:
-    case Scene::GameOver:
-    case Scene::Win:
-    case Scene::Credits:
     case Scene::LoadGame:
     case Scene::Roster:
     case Scene::Harvest:
