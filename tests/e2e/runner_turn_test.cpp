@@ -329,6 +329,58 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   EXPECT_GT(orange, 0);
 }
 
+TEST(RunnerE2E, FromProgramStartThroughTheColourTheTitleTheNameAndTheCrawlIntoOneTurn) {
+  constexpr double kClock = 43200.0;
+  const fs::path dir = fresh_dir("from_start");
+  // Colour 4, "Start New Game", the captain "Vega", the crawl run through
+  // (a key ask after each of its fifteen waits; Enter at its closing
+  // prompt), then "Wait...". The seed is taken from the starting clock
+  // before the colour choice, so the waits of the crawl change nothing.
+  std::string keys = "right space down enter \"Vega\" enter";
+  for (int step = 1; step <= 14; ++step) keys += " wait:0";
+  keys += " enter wait:0 down down down down down down enter";
+  const RunnerRun run = run_runner(dir, "--clock 43200 --keys " + testing::quoted(keys) + outputs(dir));
+  ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
+
+  const Expected e = work_out_one_turn(kClock);
+  const JsonValue state = JsonReader::parse(read_file(run.file("state.json")));
+  EXPECT_EQ(state["captain_name"].text, "Vega");
+  EXPECT_EQ(state["ui_colour"].as_integer(), 4);
+  EXPECT_EQ(state["intro_row"].as_integer(), -1);
+  EXPECT_EQ(state["enter_reply"].text, "");
+  EXPECT_EQ(state["title_answer"].text, "");
+  EXPECT_EQ(state["old_captain_name"].text, "");
+  EXPECT_EQ(state["population"].as_integer(), e.population);
+  EXPECT_EQ(state["population_ever"].as_integer(), e.population_ever);
+  EXPECT_EQ(state["enemy_approach"].as_integer(), 20);
+  EXPECT_EQ(state["cursor_row"].as_float(), 16.0f);
+  const char* singles[] = {"food", "water", "fuel", "minerals", "morale", "science"};
+  const float worked_out[] = {e.food, e.water, e.fuel, e.minerals, e.morale, e.science};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(bits_of(state[singles[i]].as_float()), bits_of(worked_out[i])) << singles[i];
+
+  // The title's music and voice, the name's stops, the crawl's danger loop
+  // that plays on into the game, then the turn.
+  std::vector<std::string> played;
+  for (const std::string& line : lines_of(read_file(run.file("sounds.log"))))
+    if (!line.starts_with("open ")) played.push_back(line);
+  const std::vector<std::string> stop_all = {"stop mus_battle", "stop mus_credits", "stop mus_danger",
+                                             "stop mus_hyper",  "stop mus_orbit",   "stop mus_space",
+                                             "stop mus_title"};
+  std::vector<std::string> expected = stop_all;
+  for (const char* line : {"loop mus_title", "play snd_intro"}) expected.push_back(line);
+  expected.insert(expected.end(), stop_all.begin(), stop_all.end());
+  for (const char* line : {"stop snd_intro", "loop mus_danger", "play snd_ticktock"}) expected.push_back(line);
+  expected.insert(expected.end(), stop_all.begin(), stop_all.end());
+  expected.push_back("loop mus_danger");
+  EXPECT_EQ(played, expected);
+
+  // The captain's name on the command screen.
+  const std::vector<std::string> text = lines_of(read_file(run.file("text.txt")));
+  ASSERT_EQ(text.size(), 30u);
+  EXPECT_NE(decode_utf8(text[0]).find(U"Captain: Vega"), std::u32string::npos) << text[0];
+}
+
 TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
   const fs::path dir = fresh_dir("esc");
   const RunnerRun run = run_runner(dir, "--clock 100 --keys '" + new_game_keys() + " esc'" + outputs(dir));
