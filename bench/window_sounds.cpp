@@ -3,6 +3,7 @@
 // The sounds are the .ogg files of data/ (or of $FLEET_BENCH_SOUNDS);
 // missing ones are left out.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,13 @@ const std::vector<SoundFile>& sound_files() {
   return files;
 }
 
+long resident_kb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 // Wall time until every handle is back (what start-up waits for), and until
 // every sound is decoded.
 void BM_OpenSoundsInBackground(benchmark::State& state) {
@@ -53,19 +61,33 @@ void BM_OpenSoundsInBackground(benchmark::State& state) {
     return;
   }
   double opened_ms = 0.0;
+  // The benchmark runs this function more than once in one process.
+  static double decoded_mb = 0.0;
   for (auto _ : state) {
-    OpenAlAudio audio;
-    if (!audio.has_device()) {
-      state.SkipWithError("no OpenAL output, not even the null one");
-      return;
+    const long before_kb = resident_kb();
+    long alive_kb = 0;
+    {
+      OpenAlAudio audio;
+      if (!audio.has_device()) {
+        state.SkipWithError("no OpenAL output, not even the null one");
+        return;
+      }
+      const auto start = std::chrono::steady_clock::now();
+      for (const auto& f : files) benchmark::DoNotOptimize(audio.open(f.name, f.bytes));
+      opened_ms +=
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      audio.wait_until_decoded();
+      alive_kb = resident_kb();
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& f : files) benchmark::DoNotOptimize(audio.open(f.name, f.bytes));
-    opened_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    audio.wait_until_decoded();
+    // Taken on the first round of the process only: later rounds reuse what
+    // the allocator kept from it, and would show less than a player's
+    // program holds.
+    if (decoded_mb == 0.0) decoded_mb = double(alive_kb - before_kb) / 1024.0;
   }
   state.counters["sounds"] = double(files.size());
   state.counters["handles_ms"] = opened_ms / double(state.iterations());
+  // What holding every sound decoded costs in resident memory.
+  state.counters["resident_mb"] = decoded_mb;
 }
 BENCHMARK(BM_OpenSoundsInBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,11 +11,11 @@ namespace fleet {
 inline constexpr long kOrange = 10303;
 
 // ---- start-up, sound bank, new game, start of play ----
-void program_start(Game& g);      // zero state, 16-colour page, full screen
-Scene restart_program(Game& g);   // -> ChooseColour
+void program_start(Game& g);     // zero state, 16-colour page, full screen
+Scene restart_program(Game& g);  // -> ChooseColour
 void open_sounds(Game& g);
-Scene set_initial_state(Game& g); // -> StartPlay
-Scene start_play(Game& g);        // -> MainLoop (or the ambush)
+Scene set_initial_state(Game& g);  // -> StartPlay
+Scene start_play(Game& g);         // -> MainLoop (or the ambush)
 void stop_play_music(Game& g);
 void stop_all_music(Game& g);
 // The danger loop starts once when the enemy is near (threat above 14) and
@@ -24,7 +24,7 @@ void start_danger_music_once(Game& g);
 void set_home_planets(Game& g);
 
 // ---- command menu ----
-Scene main_loop(Game& g);         // passes until a command leaves the screen
+Scene main_loop(Game& g);  // passes until a command leaves the screen
 Handover command_dispatch(Game& g);
 void tax_command(Game& g);
 void scrap_command(Game& g);
@@ -42,13 +42,16 @@ void draw_navigator_gauge(Game& g);      // computes gauge_y and draws both boxe
 Handover end_of_pass(Game& g);           // GameOver, Win, or nullopt (next pass)
 
 // ---- turn ----
-Scene advance_turn(Game& g);      // the whole turn update
+Scene advance_turn(Game& g);  // the whole turn update
 void turn_simulation(Game& g);
 // The share of food, water and minerals consumption that recycling and
 // science do not save.
-float usage_factor_for(const Game& g);    // steps 1..15 and the closing condition check
+float usage_factor_for(const Game& g);  // steps 1..15 and the closing condition check
 void print_turn_report(Game& g);
-void event_rolls(Game& g);        // step 16
-Scene turn_end(Game& g);          // frame patch, star map, specks, harvest resume, music
+void event_rolls(Game& g);  // step 16
+// The ten values of the Resources/Stats panel added in panel order in
+// double, stored once in single precision.
+float stat_total_of(const FleetStats& s);
+Scene turn_end(Game& g);  // frame patch, star map, specks, harvest resume, music
 
 }  // namespace fleet

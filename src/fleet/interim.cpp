@@ -4,8 +4,6 @@ namespace fleet::interim {
 
 bool screen_built(Scene s) {
   switch (s) {
-    case Scene::Roster:
-    case Scene::Harvest:
     case Scene::AttackScreen:
     case Scene::SaveAndQuit:
       return false;

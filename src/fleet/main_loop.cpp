@@ -129,7 +129,7 @@ Handover command_dispatch(Game& g) {
   const float row = g.ui.cursor_row;
   const bool has_cruisers = g.counts.cruisers > 0;
 
-  if (row == 4 && interim::screen_built(Scene::Roster)) {
+  if (row == 4) {
     g.p.set_text_cursor(marker_row(row), kMarkerColumn);
     g.p.set_text_colour(0);
     g.p.print_text(" ", true);
@@ -137,7 +137,7 @@ Handover command_dispatch(Game& g) {
     if (Handover next = draw_star_map(g)) return next;
     return Scene::Roster;
   }
-  if (row == 6 && has_cruisers && interim::screen_built(Scene::Harvest)) {
+  if (row == 6 && has_cruisers) {
     stop_all_music(g);
     g.p.loop_sound(g.sounds.mus_orbit);
     return Scene::Harvest;

@@ -43,6 +43,7 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::StartPlay: return start_play(g);
     case Scene::MainLoop: return main_loop(g);
     case Scene::AdvanceTurn: return advance_turn(g);
+    case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::ChooseColour: return choose_ui_colour(g);
@@ -52,12 +53,11 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::GameOver: return game_over_screen(g);
     case Scene::Win: return win_screen(g);
     case Scene::Credits: return credits_screen(g);
+    case Scene::Roster: return roster_screen(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::EnemyAmbush:
     case Scene::LoadGame:
-    case Scene::Roster:
-    case Scene::Harvest:
     case Scene::AttackScreen:
     case Scene::AutoBattle:
     case Scene::TransmissionChain:

@@ -1,9 +1,13 @@
 #include "fleet/state_json.hpp"
 
+#include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "fleet/cp437_text.hpp"
 
@@ -11,78 +15,61 @@ namespace fleet {
 
 namespace {
 
+// Keys keep the order of the lines in state_json(), and numbers with a
+// fraction are held as float: the library then writes each one with the
+// fewest digits that read back as the same float, not as the double digits
+// of a precision the game never had.
+using DumpJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                      std::uint64_t, float>;
+
+DumpJson dumped(float v) {
+  // JSON has no number for these; the game's stores never make them, but a
+  // fault that does must still leave a readable dump.
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  return v;
+}
+
+template <typename T>
+requires std::is_integral_v<T> DumpJson dumped(T v) { return v; }
+
+// Bytes 0..126 stay themselves, so key codes such as the arrows' leading 0
+// remain control characters (the library escapes them); the rest become
+// the code page 437 character they show on screen.
+DumpJson dumped(const std::string& text) {
+  std::string utf8;
+  for (char ch : text) {
+    const auto code = static_cast<uint8_t>(ch);
+    if (code < 127) {
+      utf8 += ch;
+    } else {
+      append_utf8(utf8, cp437_to_unicode(code));
+    }
+  }
+  return utf8;
+}
+
+template <typename T, size_t N>
+DumpJson dumped(const std::array<T, N>& table) {
+  DumpJson items = DumpJson::array();
+  for (const T& v : table) items.push_back(dumped(v));
+  return items;
+}
+
 class FlatJson {
  public:
   template <typename T>
   void value(std::string_view key, const T& v) {
-    start(key);
-    write(v);
-  }
-
-  template <typename T, size_t N>
-  void value(std::string_view key, const std::array<T, N>& table) {
-    start(key);
-    out_ += '[';
-    for (size_t i = 0; i < N; ++i) {
-      if (i > 0) out_ += ", ";
-      write(table[i]);
+    // A second line under a name already dumped would silently replace it.
+    if (!object_.emplace(std::string(key), dumped(v)).second) {
+      throw std::logic_error("state dump: two values named " + std::string(key));
     }
-    out_ += ']';
   }
 
-  std::string finish() {
-    out_ += "\n}\n";
-    return std::move(out_);
-  }
+  std::string finish() const { return object_.dump(2) + "\n"; }
 
  private:
-  void start(std::string_view key) {
-    out_ += first_ ? "{\n  " : ",\n  ";
-    first_ = false;
-    write_text(key);
-    out_ += ": ";
-  }
-
-  void write(float v) {
-    if (std::isnan(v)) {
-      out_ += "\"nan\"";
-    } else if (std::isinf(v)) {
-      out_ += v > 0 ? "\"inf\"" : "\"-inf\"";
-    } else {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.9g", double(v));
-      out_ += buffer;
-    }
-  }
-
-  template <typename T>
-  requires std::is_integral_v<T>
-  void write(T v) { out_ += std::to_string(v); }
-
-  void write(const std::string& v) { write_text(v); }
-
-  void write_text(std::string_view text) {
-    out_ += '"';
-    for (char ch : text) {
-      const auto code = static_cast<uint8_t>(ch);
-      if (code == '"' || code == '\\') {
-        out_ += '\\';
-        out_ += ch;
-      } else if (code < 32) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
-        out_ += buffer;
-      } else if (code < 127) {
-        out_ += ch;
-      } else {
-        append_utf8(out_, cp437_to_unicode(code));
-      }
-    }
-    out_ += '"';
-  }
-
-  std::string out_;
-  bool first_ = true;
+  DumpJson object_ = DumpJson::object();
 };
 
 }  // namespace

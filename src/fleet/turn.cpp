@@ -345,11 +345,14 @@ void turn_simulation(Game& g) {
   if (g.stats.biohealth <= 0 && g.stats.fleet_condition < 10) g.stats.fleet_condition = 10;
 }
 
+float stat_total_of(const FleetStats& s) {
+  return float(double(s.food) + double(s.water) + double(s.fuel) + double(s.minerals) +
+               double(s.fleet_condition) + double(s.morale) + double(s.biohealth) + double(s.skills) +
+               double(s.law_order) + double(s.science));
+}
+
 void event_rolls(Game& g) {
-  const FleetStats& s = g.stats;
-  g.triggers.stat_total = float(double(s.food) + double(s.water) + double(s.fuel) + double(s.minerals) +
-                                double(s.fleet_condition) + double(s.morale) + double(s.biohealth) +
-                                double(s.skills) + double(s.law_order) + double(s.science));
+  g.triggers.stat_total = stat_total_of(g.stats);
   if (g.triggers.stat_total > 550)
     g.triggers.event_roll = float(floor_value(random_fraction(g) * 80.0) + 1.0);
   if (g.voyage.gate > 10) {

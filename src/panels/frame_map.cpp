@@ -79,7 +79,7 @@ constexpr int kThreatCap = 21;
 
 struct MenuHelp {
   int row;
-  std::array<std::string_view, 4> lines;
+  HelpLines lines;
 };
 
 // Every line is exactly 27 characters so it covers the last text in the box.
@@ -240,11 +240,20 @@ void show_menu_help(Game& g) {
   float& row = g.ui.cursor_row;
   if (row > kLastMenuRow) row = kFirstMenuRow;
   if (row < kFirstMenuRow) row = kLastMenuRow;
+  print_menu_help(g, row);
+}
+
+void print_menu_help(Game& g, float menu_row) {
+  const HelpLines* lines = nullptr;
+  for (const auto& help : kMenuHelp)
+    if (menu_row == static_cast<float>(help.row)) lines = &help.lines;
+  show_help_text(g, lines);
+}
+
+void show_help_text(Game& g, const HelpLines* lines) {
   g.p.set_text_colour(kHelpColour);
-  for (const auto& help : kMenuHelp) {
-    if (row != static_cast<float>(help.row)) continue;
-    for (int k = 0; k < 4; ++k) g.p.print_at(kHelpRow + k, kHelpColumn, help.lines[k]);
-  }
+  if (lines == nullptr) return;
+  for (int k = 0; k < 4; ++k) g.p.print_at(kHelpRow + k, kHelpColumn, (*lines)[k]);
 }
 
 }  // namespace fleet

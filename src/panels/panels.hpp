@@ -1,6 +1,9 @@
 // Screen frame, side panels, status refresh, roster-costs panel, crew roster.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "fleet/game.hpp"
 #include "fleet/scene.hpp"
 
@@ -28,10 +31,20 @@ void draw_screen_frame(Game& g);
 Handover draw_star_map(Game& g);  // EnemyAmbush when the threat counter is 21 or more
 void draw_threat_bar(Game& g);
 void show_menu_help(Game& g);
+// The help text of the command-menu entry on `menu_row` (nothing for a row
+// without an entry), in the help box.
+void print_menu_help(Game& g, float menu_row);
+// Four lines of 27 characters, each covering a whole row of the help box.
+using HelpLines = std::array<std::string_view, 4>;
+// Sets the help colour, then prints `lines`, when given, in the help box;
+// without lines the box keeps its text.
+void show_help_text(Game& g, const HelpLines* lines);
 // `count` black specks of radius 1 anywhere on the screen, the y of each
 // drawn before its x.
 void scatter_black_specks(Game& g, int count);
 
+// The crew roster: runs its passes until Space or Enter leaves it for a
+// turn (AdvanceTurn); Esc ends the program.
 Scene roster_screen(Game& g);
 
 }  // namespace fleet

@@ -1,7 +1,6 @@
 // The "Roster costs" box: population figures, the eleven job counts and, on
 // the row above each job, what it costs and yields. The figures are only
 // estimates; the turn update applies its own formulas.
-#include <array>
 #include <string>
 
 #include "fleet/fleet.hpp"
@@ -20,27 +19,6 @@ void print_cell(Game& g, int row, int column, std::initializer_list<std::string_
   g.p.set_text_cursor(row, column);
   g.p.print_items(items, true);
 }
-
-struct JobLine {
-  int row;
-  const char* label;         // 12 characters
-  float CrewRoster::*count;  // nullptr: a header line without a count
-};
-
-constexpr std::array<JobLine, 12> kJobLines{{
-    {5, "Recycling   ", &CrewRoster::job_recycling},
-    {7, "Hydroponics ", &CrewRoster::job_hydroponics},
-    {9, "Fleet Repair", &CrewRoster::job_fleet_repair},
-    {11, "Cruiser bld.", &CrewRoster::job_cruiser_build},
-    {13, "Medicine    ", &CrewRoster::job_medicine},
-    {15, "Training    ", &CrewRoster::job_training},
-    {17, "Policing    ", &CrewRoster::job_policing},
-    {19, "Entertainer ", &CrewRoster::job_entertainer},
-    {21, "Navigation  ", &CrewRoster::job_navigation},
-    {23, "Research    ", &CrewRoster::job_research},
-    {25, "Anti Zeth-Ul", nullptr},
-    {26, "Spy Agents  ", &CrewRoster::job_spies},
-}};
 
 // A switch of the estimates: 1 while its crew works, else 0.
 int16_t on_when_crewed(float job) { return job > 0 ? 1 : 0; }
@@ -67,7 +45,7 @@ void draw_header(Game& g) {
 }
 
 void draw_job_lines(Game& g) {
-  for (const JobLine& line : kJobLines) {
+  for (const RosterJob& line : kRosterRows) {
     if (line.count == nullptr) {
       print_cell(g, line.row, 62, {line.label});
     } else {

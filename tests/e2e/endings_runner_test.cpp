@@ -13,8 +13,6 @@ namespace fleet {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::JsonReader;
-using testing::JsonValue;
 using namespace fleet::testing;
 
 // A data folder of its own: the game's files linked in, and slot 1 holding
@@ -47,25 +45,25 @@ TEST(EndingsRunner, GameOverThenYesAtTheCreditsStartsASecondGameThatKeepsTheResc
                           " --state " + testing::quoted((dir / "state.json").string()) + " --sounds " +
                           testing::quoted((dir / "sounds.log").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
-  const JsonValue state = JsonReader::parse(read_file(dir / "state.json"));
-  if (state["game_loaded"].as_float() != 1.0f) GTEST_SKIP() << "the load chooser is not in this build";
+  const StateJson state = parse_state(read_file(dir / "state.json"));
+  if (as_float(state.at("game_loaded")) != 1.0f) GTEST_SKIP() << "the load chooser is not in this build";
 
   // The second game: its own colour, name and new-game values...
-  EXPECT_EQ(state["title_answer"].text, "y");
-  EXPECT_EQ(state["ui_colour"].as_integer(), 4);
-  EXPECT_EQ(state["captain_name"].text, "Nova");
-  EXPECT_EQ(state["intro_row"].as_integer(), -1);
-  const long long population = state["population"].as_integer();
+  EXPECT_EQ(state.at("title_answer").get<std::string>(), "y");
+  EXPECT_EQ(as_integer(state.at("ui_colour")), 4);
+  EXPECT_EQ(state.at("captain_name").get<std::string>(), "Nova");
+  EXPECT_EQ(as_integer(state.at("intro_row")), -1);
+  const long long population = as_integer(state.at("population"));
   EXPECT_GE(population, 6001);
   EXPECT_LE(population, 6150);
-  EXPECT_EQ(state["population_ever"].as_integer(), population);
-  EXPECT_EQ(state["gate"].as_integer(), 1);
-  EXPECT_EQ(state["cruisers"].as_integer(), 12);
+  EXPECT_EQ(as_integer(state.at("population_ever")), population);
+  EXPECT_EQ(as_integer(state.at("gate")), 1);
+  EXPECT_EQ(as_integer(state.at("cruisers")), 12);
   // ...and what the restart kept from the game before: the four rescues
   // (none can come again) and the loaded mark.
   for (const char* flag : {"teveli_returned", "obrix_met", "quastrin_met", "lumari_joined"})
-    EXPECT_EQ(state[flag].as_float(), 1.0f) << flag;
-  EXPECT_EQ(state["game_loaded"].as_float(), 1.0f);
+    EXPECT_EQ(as_float(state.at(flag)), 1.0f) << flag;
+  EXPECT_EQ(as_float(state.at("game_loaded")), 1.0f);
 
   // The sounds of the ending and the credits, then the second title.
   std::vector<std::string> played;

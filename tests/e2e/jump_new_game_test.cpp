@@ -10,8 +10,6 @@
 
 namespace {
 
-using fleet::testing::JsonReader;
-using fleet::testing::JsonValue;
 using namespace fleet::testing;
 
 // Each step of the turn stores its value in single precision.
@@ -35,7 +33,7 @@ TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
                                             " down down down down down enter enter space'"
                                         " --state " + quoted((out / "state.json").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
-  const JsonValue state = JsonReader::parse(read_file(out / "state.json"));
+  const StateJson state = parse_state(read_file(out / "state.json"));
 
   // The jump (one system): fuel 4, biohealth -2, morale +2, threat 0, and
   // the hull change with 200 navigators, science 5 and skills 6.
@@ -87,12 +85,12 @@ TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
   biohealth -= (75 - static_cast<double>(morale.v)) * 0.025;
   biohealth -= 0.87;
 
-  EXPECT_EQ(state["gate"].as_integer(), gate);
-  EXPECT_EQ(state["enemy_approach"].as_integer(), enemy_approach);
-  EXPECT_EQ(state["fuel"].as_float(), fuel.v);
-  EXPECT_EQ(state["biohealth"].as_float(), biohealth.v);
-  EXPECT_EQ(state["morale"].as_float(), morale.v);
-  EXPECT_EQ(state["fleet_condition"].as_float(), condition.v);
+  EXPECT_EQ(as_integer(state.at("gate")), gate);
+  EXPECT_EQ(as_integer(state.at("enemy_approach")), enemy_approach);
+  EXPECT_EQ(as_float(state.at("fuel")), fuel.v);
+  EXPECT_EQ(as_float(state.at("biohealth")), biohealth.v);
+  EXPECT_EQ(as_float(state.at("morale")), morale.v);
+  EXPECT_EQ(as_float(state.at("fleet_condition")), condition.v);
   EXPECT_NEAR(fuel.v, 38.9086, 1e-3);
   EXPECT_NEAR(condition.v, 67.3251, 1e-3);
   EXPECT_NEAR(morale.v, 44.8029, 1e-3);

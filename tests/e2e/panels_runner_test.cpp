@@ -19,8 +19,8 @@ namespace fleet {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::JsonReader;
-using testing::JsonValue;
+using testing::parse_state;
+using testing::StateJson;
 using namespace fleet::testing;
 
 std::u32string widen(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
@@ -28,14 +28,14 @@ std::u32string widen(const std::string& ascii) { return std::u32string(ascii.beg
 // What the runner shows and keeps after one run.
 struct Screen {
   std::vector<std::u32string> rows;  // rows[0] is text row 1
-  JsonValue state;
+  StateJson state;
 
   // `length` characters of text row `row` from `column` (both from 1).
   std::u32string at(int row, int column, int length) const {
     return rows.at(row - 1).substr(column - 1, length);
   }
-  long long integer(const char* name) const { return state[name].as_integer(); }
-  float single(const char* name) const { return state[name].as_float(); }
+  long long integer(const char* name) const { return testing::as_integer(state.at(name)); }
+  float single(const char* name) const { return testing::as_float(state.at(name)); }
 };
 
 Screen screen_after(const std::string& name, const std::string& keys) {
@@ -47,7 +47,7 @@ Screen screen_after(const std::string& name, const std::string& keys) {
 
   Screen screen;
   for (const std::string& line : lines_of(read_file(dir / "text.txt"))) screen.rows.push_back(decode_utf8(line));
-  screen.state = JsonReader::parse(read_file(dir / "state.json"));
+  screen.state = parse_state(read_file(dir / "state.json"));
   fs::remove_all(dir);
   EXPECT_EQ(screen.rows.size(), 30u);
   for (const auto& row : screen.rows) EXPECT_EQ(row.size(), 80u);

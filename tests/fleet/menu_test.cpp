@@ -154,7 +154,7 @@ TEST(MenuKeys, EscEndsTheProgramAndOtherKeysDoNothing) {
   EXPECT_THROW(s.run("esc enter"), ProgramEnded);
 }
 
-TEST(MenuDispatch, WaitAndJumpLeaveTheMenu) {
+TEST(MenuDispatch, WaitJumpAndMineLeaveTheMenu) {
   {
     CommandScreen s;
     s.game.ui.cursor_row = 16;
@@ -174,6 +174,16 @@ TEST(MenuDispatch, WaitAndJumpLeaveTheMenu) {
     EXPECT_EQ(s.backend.sounds().log().back().operation, "loop");
     EXPECT_EQ(s.backend.sounds().log().back().name, "data\\m_hyper.ogg");
   }
+  {
+    CommandScreen s;
+    s.game.ui.cursor_row = 6;
+    EXPECT_EQ(s.run("enter"), Scene::Harvest);
+    EXPECT_EQ(s.count_sounds("stop", "data\\m_title.ogg"), 1);
+    EXPECT_EQ(s.count_sounds("stop", "data\\m_credits.ogg"), 1);
+    ASSERT_FALSE(s.backend.sounds().log().empty());
+    EXPECT_EQ(s.backend.sounds().log().back().operation, "loop");
+    EXPECT_EQ(s.backend.sounds().log().back().name, "data\\m_orbit.ogg");
+  }
 }
 
 // Screens that are not built yet: choosing them does nothing at all.
@@ -182,17 +192,13 @@ TEST(MenuDispatch, CommandsOfScreensNotYetBuilt) {
     int row;
     Scene scene;
   };
-  for (const Case& c : {Case{4, Scene::Roster}, Case{6, Scene::Harvest}, Case{8, Scene::AttackScreen},
-                        Case{18, Scene::SaveAndQuit}}) {
+  for (const Case& c : {Case{8, Scene::AttackScreen}, Case{18, Scene::SaveAndQuit}}) {
     CommandScreen s;
     Game& g = s.game;
     g.ui.cursor_row = float(c.row);
     const std::optional<Scene> next = s.run("enter");
     if (interim::screen_built(c.scene)) {
       EXPECT_EQ(next, c.scene) << scene_name(c.scene);
-      if (c.scene == Scene::Roster) {
-        EXPECT_EQ(g.ui.cursor_row, 5.0f);
-      }
       if (c.scene == Scene::AttackScreen) {
         EXPECT_EQ(g.voyage.enemy_cruisers, 75) << "a hunt at gate 1";
       }
