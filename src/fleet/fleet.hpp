@@ -6,6 +6,10 @@
 
 namespace fleet {
 
+// Palette entry 5 as 6-bit red 63, green 40, blue 0: the orange of every
+// menu marker.
+inline constexpr long kOrange = 10303;
+
 // ---- start-up, sound bank, new game, start of play ----
 void program_start(Game& g);     // zero state, 16-colour page, full screen
 Scene restart_program(Game& g);  // -> ChooseColour

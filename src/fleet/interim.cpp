@@ -9,12 +9,6 @@ bool screen_built(Scene s) {
   }
 }
 
-Scene new_game_without_title(Game& g) {
-  g.ui.ui_colour = 3;
-  g.voyage.captain_name.clear();
-  return Scene::InitialState;
-}
-
 Scene end_program_instead(Game& g) { g.p.end_program(); }
 
 }  // namespace fleet::interim

@@ -2,6 +2,7 @@
 #include "combat/transmission_games.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
+#include "front/front.hpp"
 #include "panels/panels.hpp"
 #include "voyage/voyage.hpp"
 
@@ -47,6 +48,13 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
+    case Scene::ChooseColour: return choose_ui_colour(g);
+    case Scene::Title: return title_screen(g);
+    case Scene::Instructions: return show_instructions(g);
+    case Scene::NewGame: return new_game(g);
+    case Scene::GameOver: return game_over_screen(g);
+    case Scene::Win: return win_screen(g);
+    case Scene::Credits: return credits_screen(g);
     case Scene::Roster: return roster_screen(g);
     case Scene::EnemyAmbush: return enemy_ambush(g);
     case Scene::AttackScreen: return attack_screen(g);
@@ -55,13 +63,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::BattleEnd: return battle_end(g);
 
     // Interim roads (fleet/interim.hpp).
-    case Scene::ChooseColour:
-    case Scene::Title:
-    case Scene::NewGame: return interim::new_game_without_title(g);
-    case Scene::GameOver:
-    case Scene::Win:
-    case Scene::Credits:
-    case Scene::Instructions:
     case Scene::LoadGame:
     case Scene::SaveAndQuit: return interim::end_program_instead(g);
 

@@ -10,10 +10,6 @@ namespace fleet {
 
 namespace {
 
-// Palette entry 5 as 6-bit red 63, green 40, blue 0: the orange of every
-// menu marker.
-constexpr long kOrange = 10303;
-
 struct HomePlanet {
   int16_t radius;
   int16_t colour;

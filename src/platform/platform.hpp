@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +147,9 @@ class Platform {
   Page& page() { return *shown_; }
   const Page& page() const { return *shown_; }
   bool sixteen_colour_shown() const { return shown_ == &page16_; }
+  // Pictures and picture pages held now (tests check that screens release
+  // theirs).
+  size_t images_held() const { return images_.size(); }
   // One text row as code page 437 bytes (80 of them), as last printed.
   std::string screen_row(int row) const;
   // Presents the current page now (the platform also does this by itself
@@ -162,6 +166,7 @@ class Platform {
   void ask_for_key();
   void draw_cell(int row, int column, uint8_t glyph);
   void scroll_print_area();
+  void release_replaced_picture_page();
   enum class InputVariable { Text, CaptainName, Integer };
   std::string edit_line(InputVariable variable);
   OpenFile* file_in_use(int number, FileMode mode);
@@ -175,6 +180,7 @@ class Platform {
   Page* shown_;
   std::map<ImageHandle, std::unique_ptr<Page>> images_;
   ImageHandle next_image_ = -2;
+  std::set<ImageHandle> picture_pages_;  // made by create_image, not loaded
   KeyQueue keys_;
   Random24 random_;
   std::map<int, std::unique_ptr<OpenFile>> files_;

@@ -40,7 +40,7 @@ struct Screen {
 
 Screen screen_after(const std::string& name, const std::string& keys) {
   const fs::path dir = fresh_dir("panels_" + name);
-  const RunnerRun run = run_runner(dir, "--clock 1000 --keys " + quoted(keys) + " --text " +
+  const RunnerRun run = run_runner(dir, "--clock 1000 --keys " + quoted(new_game_keys() + " " + keys) + " --text " +
                                             quoted((dir / "text.txt").string()) + " --state " +
                                             quoted((dir / "state.json").string()));
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));

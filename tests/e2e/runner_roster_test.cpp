@@ -87,10 +87,7 @@ TEST(RunnerE2E, CrewRosterMovesCrewAndLeavesForATurn) {
   for (const IntegerCase& c : integers) EXPECT_EQ(as_integer(state.at(c.key)), c.value) << c.key;
 
   // The roster plays nothing: the turn's sound, then the danger loop.
-  std::vector<std::string> played;
-  for (const std::string& line : lines_of(read_file(run.file("sounds.log")))) {
-    if (!line.starts_with("open ")) played.push_back(line);
-  }
+  const std::vector<std::string> played = sounds_in_play(lines_of(read_file(run.file("sounds.log"))));
   EXPECT_EQ(played, (std::vector<std::string>{"play snd_ticktock", "stop mus_battle", "stop mus_credits",
                                               "stop mus_danger", "stop mus_hyper", "stop mus_orbit",
                                               "stop mus_space", "stop mus_title", "loop mus_danger"}));

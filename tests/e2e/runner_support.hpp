@@ -19,8 +19,29 @@ inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // The keys that take a run from program start into a new game with the
 // default choices (accent colour 3, an empty captain's name). Every
-// end-to-end script starts with them, so the road into play is written once.
-inline std::string new_game_keys() { return ""; }
+// end-to-end script starts with them, so the road into play is written once:
+// Space takes colour 3, Down and Enter "Start New Game", Enter the empty
+// name; the crawl then asks for a key after each of its fifteen waits, none
+// given (wait:0), and Enter answers its closing prompt before the last one.
+inline std::string new_game_keys() {
+  std::string keys = "space down enter enter";
+  for (int step = 1; step <= 14; ++step) keys += " wait:0";
+  // The closing blank lets a script follow directly.
+  return keys + " enter wait:0 ";
+}
+
+// The sound operations of a run after the road into play: everything after
+// the last sound that road makes, "open" lines left out.
+inline std::vector<std::string> sounds_in_play(const std::vector<std::string>& log_lines) {
+  const std::string last_of_road = "loop mus_danger";  // the intro crawl's
+  std::vector<std::string> played;
+  bool in_play = false;
+  for (const std::string& line : log_lines) {
+    if (in_play && !line.starts_with("open ")) played.push_back(line);
+    if (line == last_of_road) in_play = true;
+  }
+  return played;
+}
 
 // An empty folder of its own for each run; the process number keeps two
 // builds testing at once apart.

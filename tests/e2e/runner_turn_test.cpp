@@ -45,7 +45,8 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   constexpr double kClock = 43200.0;
   const fs::path dir = fresh_dir("wait_turn");
   const RunnerRun run =
-      run_runner(dir, "--clock 43200 --keys 'down down down down down down enter'" + outputs(dir));
+      run_runner(dir, "--clock 43200 --keys '" + new_game_keys() + " down down down down down down enter'" +
+                          outputs(dir));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);
@@ -110,10 +111,7 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   for (const IntegerCase& c : integers) EXPECT_EQ(as_integer(state.at(c.key)), c.value) << c.key;
 
   // The turn's sound, then the danger loop the threat of 20 starts.
-  std::vector<std::string> played;
-  for (const std::string& line : lines_of(read_file(run.file("sounds.log")))) {
-    if (!line.starts_with("open ")) played.push_back(line);
-  }
+  const std::vector<std::string> played = sounds_in_play(lines_of(read_file(run.file("sounds.log"))));
   EXPECT_EQ(played, (std::vector<std::string>{"play snd_ticktock", "stop mus_battle", "stop mus_credits",
                                               "stop mus_danger", "stop mus_hyper", "stop mus_orbit",
                                               "stop mus_space", "stop mus_title", "loop mus_danger"}));
@@ -142,9 +140,61 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   EXPECT_GT(orange, 0);
 }
 
+TEST(RunnerE2E, FromProgramStartThroughTheColourTheTitleTheNameAndTheCrawlIntoOneTurn) {
+  constexpr double kClock = 43200.0;
+  const fs::path dir = fresh_dir("from_start");
+  // Colour 4, "Start New Game", the captain "Vega", the crawl run through
+  // (a key ask after each of its fifteen waits; Enter at its closing
+  // prompt), then "Wait...". The seed is taken from the starting clock
+  // before the colour choice, so the waits of the crawl change nothing.
+  std::string keys = "right space down enter \"Vega\" enter";
+  for (int step = 1; step <= 14; ++step) keys += " wait:0";
+  keys += " enter wait:0 down down down down down down enter";
+  const RunnerRun run = run_runner(dir, "--clock 43200 --keys " + testing::quoted(keys) + outputs(dir));
+  ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
+
+  const Expected e = work_out_one_turn(kClock);
+  const StateJson state = parse_state(read_file(run.file("state.json")));
+  EXPECT_EQ(state.at("captain_name").get<std::string>(), "Vega");
+  EXPECT_EQ(as_integer(state.at("ui_colour")), 4);
+  EXPECT_EQ(as_integer(state.at("intro_row")), -1);
+  EXPECT_EQ(state.at("enter_reply").get<std::string>(), "");
+  EXPECT_EQ(state.at("title_answer").get<std::string>(), "");
+  EXPECT_EQ(state.at("old_captain_name").get<std::string>(), "");
+  EXPECT_EQ(as_integer(state.at("population")), e.population);
+  EXPECT_EQ(as_integer(state.at("population_ever")), e.population_ever);
+  EXPECT_EQ(as_integer(state.at("enemy_approach")), 20);
+  EXPECT_EQ(as_float(state.at("cursor_row")), 16.0f);
+  const char* singles[] = {"food", "water", "fuel", "minerals", "morale", "science"};
+  const float worked_out[] = {e.food, e.water, e.fuel, e.minerals, e.morale, e.science};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(bits_of(as_float(state.at(singles[i]))), bits_of(worked_out[i])) << singles[i];
+
+  // The title's music and voice, the name's stops, the crawl's danger loop
+  // that plays on into the game, then the turn.
+  std::vector<std::string> played;
+  for (const std::string& line : lines_of(read_file(run.file("sounds.log"))))
+    if (!line.starts_with("open ")) played.push_back(line);
+  const std::vector<std::string> stop_all = {"stop mus_battle", "stop mus_credits", "stop mus_danger",
+                                             "stop mus_hyper",  "stop mus_orbit",   "stop mus_space",
+                                             "stop mus_title"};
+  std::vector<std::string> expected = stop_all;
+  for (const char* line : {"loop mus_title", "play snd_intro"}) expected.push_back(line);
+  expected.insert(expected.end(), stop_all.begin(), stop_all.end());
+  for (const char* line : {"stop snd_intro", "loop mus_danger", "play snd_ticktock"}) expected.push_back(line);
+  expected.insert(expected.end(), stop_all.begin(), stop_all.end());
+  expected.push_back("loop mus_danger");
+  EXPECT_EQ(played, expected);
+
+  // The captain's name on the command screen.
+  const std::vector<std::string> text = lines_of(read_file(run.file("text.txt")));
+  ASSERT_EQ(text.size(), 30u);
+  EXPECT_NE(decode_utf8(text[0]).find(U"Captain: Vega"), std::u32string::npos) << text[0];
+}
+
 TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
   const fs::path dir = fresh_dir("esc");
-  const RunnerRun run = run_runner(dir, "--clock 100 --keys esc" + outputs(dir));
+  const RunnerRun run = run_runner(dir, "--clock 100 --keys '" + new_game_keys() + " esc'" + outputs(dir));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const std::vector<std::string> text = lines_of(read_file(run.file("text.txt")));
   ASSERT_EQ(text.size(), 30u);
@@ -156,7 +206,7 @@ TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
 
 TEST(RunnerE2E, KeysMayComeFromAFile) {
   const fs::path dir = fresh_dir("keys_file");
-  std::ofstream(dir / "keys.txt") << "down\ndown\n";
+  std::ofstream(dir / "keys.txt") << new_game_keys() << "\ndown\ndown\n";
   const RunnerRun run = run_runner(dir, "--clock 100 --keys " + quoted("@" + (dir / "keys.txt").string()) +
                                             " --state " + quoted((dir / "state.json").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));

@@ -270,6 +270,25 @@ TEST_F(Images, HandlesComeFromTheSameCounterAsPicturePages) {
   EXPECT_EQ(p().create_image(640, 480), page_handle - 3);  // a failed load uses no handle
 }
 
+TEST_F(Images, APicturePageIsReleasedOnceAnotherPageReplacesIt) {
+  write(data / "small.png", png_of(kSmall, kSmallWidth, kSmallHeight));
+  const ImageHandle picture = p().load_image("data\\small.png");
+  const size_t held = p().images_held();
+  // Each picture screen makes its own page: going from one to the next, or
+  // back to the 16-colour page, lets the one before go.
+  for (int visit = 0; visit < 100; ++visit) {
+    p().set_screen_mode(p().create_image(640, 480));
+    p().put_image(0, 0, picture);
+    ASSERT_EQ(p().images_held(), held + 1) << visit;
+    if (visit % 2) p().set_screen_mode_16();
+  }
+  p().set_screen_mode_16();
+  EXPECT_EQ(p().images_held(), held);
+  // A loaded picture is the game's to release; showing other pages keeps it.
+  p().free_image(picture);
+  EXPECT_EQ(p().images_held(), held - 1);
+}
+
 TEST_F(Images, FreeingTheShownPageLeavesItUsable) {
   const ImageHandle h = p().create_image(640, 480);
   p().set_screen_mode(h);

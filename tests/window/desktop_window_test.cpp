@@ -348,11 +348,19 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
         if (!fixed) screen[std::size_t(y) * 640 + std::size_t(x)] = xtest::kAnyPixel;
       }
   };
-  std::vector<uint32_t> command_screen = headless_screen("", dir);
-  if (command_screen.empty()) GTEST_SKIP() << "the headless runner shows no command screen";
+  // The run opens on the accent-colour choice, then the title menu. From
+  // there "Start New Game", an empty name, and Esc in the intro crawl's
+  // first wait lead into play.
+  const std::vector<uint32_t> colour_screen = headless_screen("", dir);
+  if (colour_screen.empty()) GTEST_SKIP() << "the headless runner shows no colour choice";
+  const std::vector<uint32_t> title_screen = headless_screen("space", dir);
+  ASSERT_FALSE(title_screen.empty()) << "the headless runner shows no title";
+  const std::string into_play = "space down enter enter esc";
+  std::vector<uint32_t> command_screen = headless_screen(into_play, dir);
+  ASSERT_FALSE(command_screen.empty()) << "the headless runner shows no command screen";
   keep_fixed_parts(command_screen);
   // The crew roster, which "Assign Crew" opens: its marker and help text.
-  std::vector<uint32_t> roster_screen = headless_screen("enter", dir);
+  std::vector<uint32_t> roster_screen = headless_screen(into_play + " enter", dir);
   ASSERT_FALSE(roster_screen.empty()) << "the headless runner shows no crew roster";
   keep_fixed_parts(roster_screen);
 
@@ -383,8 +391,25 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
     return ok;
   };
 
+  // Waiting for a key costs next to nothing, on every screen that waits.
+  auto idle_share = [&](const char* where) {
+    const double before = cpu_seconds(game.pid());
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(5s);
+    const double used = cpu_seconds(game.pid()) - before;
+    const double share = used / std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("processor use while the %s waits: %.2f%% of one core\n", where, share * 100.0);
+    return share;
+  };
+
   const std::string d = x.display();
   int bad = 0;
+  ASSERT_TRUE(shows(colour_screen, 30, &bad)) << bad << " pixels differ from the headless colour choice";
+  EXPECT_LT(idle_share("colour choice"), 0.5) << "the game spins while the colour choice waits";
+  xtest::run(d, "xdotool key space");
+  ASSERT_TRUE(shows(title_screen, 10, &bad)) << bad << " pixels differ from the headless title";
+  EXPECT_LT(idle_share("title menu"), 0.5) << "the game spins while the title menu waits";
+  xtest::run(d, "xdotool key Down Return Return Escape");
   ASSERT_TRUE(shows(command_screen, 30, &bad)) << bad << " pixels differ from the headless command screen";
   // Enter would choose "Assign Crew" here: Alt+Enter must not reach the game.
   xtest::run(d, "xdotool key alt+Return");
@@ -400,17 +425,6 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
       << "after Alt+Enter twice, " << bad << " pixels differ";
   ASSERT_TRUE(game.running());
 
-  // Waiting for a key costs next to nothing, on the command menu and on the
-  // crew roster alike.
-  auto idle_share = [&](const char* where) {
-    const double before = cpu_seconds(game.pid());
-    const auto t0 = Clock::now();
-    std::this_thread::sleep_for(5s);
-    const double used = cpu_seconds(game.pid()) - before;
-    const double share = used / std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("processor use while the %s waits: %.2f%% of one core\n", where, share * 100.0);
-    return share;
-  };
   const double menu_share = idle_share("command menu");
   RecordProperty("idle_cpu_percent", std::to_string(menu_share * 100.0));
   EXPECT_LT(menu_share, 0.5) << "the game spins while the command menu waits";
