@@ -6,11 +6,8 @@ bool screen_built(Scene s) {
   switch (s) {
     case Scene::Roster:
     case Scene::Harvest:
-    case Scene::AttackScreen:
-    case Scene::SaveAndQuit:
-      return false;
-    default:
-      return true;
+    case Scene::AttackScreen: return false;
+    default: return true;
   }
 }
 

@@ -165,7 +165,7 @@ Handover command_dispatch(Game& g) {
     return Scene::JumpMenu;
   }
   if (row == 16) return Scene::AdvanceTurn;
-  if (row == 18 && interim::screen_built(Scene::SaveAndQuit)) return Scene::SaveAndQuit;
+  if (row == 18) return Scene::SaveAndQuit;
   return std::nullopt;
 }
 

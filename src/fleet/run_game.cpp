@@ -1,5 +1,6 @@
 #include "fleet/fleet.hpp"
 #include "fleet/interim.hpp"
+#include "front/front.hpp"
 #include "panels/panels.hpp"
 #include "voyage/voyage.hpp"
 
@@ -44,26 +45,24 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AdvanceTurn: return advance_turn(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
+    case Scene::SaveAndQuit: return save_and_quit(g);
+    case Scene::LoadGame: return load_game(g);
 
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
     case Scene::Title:
-    case Scene::NewGame:
-      return interim::new_game_without_title(g);
+    case Scene::NewGame: return interim::new_game_without_title(g);
     case Scene::EnemyAmbush:
     case Scene::GameOver:
     case Scene::Win:
     case Scene::Credits:
     case Scene::Instructions:
-    case Scene::LoadGame:
     case Scene::Roster:
     case Scene::Harvest:
     case Scene::AttackScreen:
     case Scene::AutoBattle:
     case Scene::TransmissionChain:
-    case Scene::BattleEnd:
-    case Scene::SaveAndQuit:
-      return interim::end_program_instead(g);
+    case Scene::BattleEnd: return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
   }

@@ -61,7 +61,7 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
 
   // ---- screen ----
-  void set_screen_mode_16();           // no-op when the 16-colour page is shown
+  void set_screen_mode_16();            // no-op when the 16-colour page is shown
   void set_screen_mode(ImageHandle h);  // show a picture page
   ImageHandle create_image(int width, int height);
   void set_palette_entry(int index, long value);
@@ -77,16 +77,16 @@ class Platform {
   void print_items(std::initializer_list<std::string_view> items, bool end_line = true);
   // set_text_cursor + print_text with a new line.
   void print_at(int row, int column, std::string_view text);
-  std::string char_string(int code);       // error 5 outside 0..255
-  int16_t to_integer_checked(double x);     // error 6 and 0 outside the range
+  std::string char_string(int code);     // error 5 outside 0..255
+  int16_t to_integer_checked(double x);  // error 6 and 0 outside the range
 
   // ---- keyboard ----
-  std::string poll_key();                        // "" when no key
-  std::string input_line_text();                 // a text variable
+  std::string poll_key();         // "" when no key
+  std::string input_line_text();  // a text variable
   // A text variable that will hold the captain's name: no double quote
   // after the first character, so the name always reads back whole.
   std::string input_line_name();
-  int16_t input_line_integer();                  // an integer variable
+  int16_t input_line_integer();  // an integer variable
   void wait_seconds(double seconds);
   KeyQueue& keys() { return keys_; }
 
@@ -127,6 +127,14 @@ class Platform {
   // True once file `number` failed (did not open, or was read past its end):
   // its failure has been reported and further use of it does nothing.
   bool file_failed(int number) const;
+  // The whole of a small file, for a caller that checks what it reads and
+  // tells the player itself: nothing is reported, nothing is kept open.
+  struct QuietRead {
+    enum class Status { Read, Missing, Unreadable, TooLong };
+    Status status = Status::Missing;
+    std::string bytes;  // when Read
+  };
+  QuietRead read_file_quietly(std::string_view name, size_t max_bytes) const;
   // Maps "data\NAME" to a path inside the data folder; nullopt when the
   // name would leave it.
   std::optional<std::filesystem::path> map_data_name(std::string_view name) const;
