@@ -6,8 +6,10 @@ bool screen_built(Scene s) {
   switch (s) {
     case Scene::Roster:
     case Scene::Harvest:
-    case Scene::AttackScreen: return false;
-    default: return true;
+    case Scene::AttackScreen:
+      return false;
+    default:
+      return true;
   }
 }
 

@@ -51,7 +51,8 @@ Scene dispatch(Scene s, Game& g) {
     // Interim roads (fleet/interim.hpp).
     case Scene::ChooseColour:
     case Scene::Title:
-    case Scene::NewGame: return interim::new_game_without_title(g);
+    case Scene::NewGame:
+      return interim::new_game_without_title(g);
     case Scene::EnemyAmbush:
     case Scene::GameOver:
     case Scene::Win:
@@ -62,7 +63,8 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AttackScreen:
     case Scene::AutoBattle:
     case Scene::TransmissionChain:
-    case Scene::BattleEnd: return interim::end_program_instead(g);
+    case Scene::BattleEnd:
+      return interim::end_program_instead(g);
 
     case Scene::Exit: return Scene::Exit;
   }

@@ -61,7 +61,7 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
 
   // ---- screen ----
-  void set_screen_mode_16();            // no-op when the 16-colour page is shown
+  void set_screen_mode_16();           // no-op when the 16-colour page is shown
   void set_screen_mode(ImageHandle h);  // show a picture page
   ImageHandle create_image(int width, int height);
   void set_palette_entry(int index, long value);
@@ -77,16 +77,16 @@ class Platform {
   void print_items(std::initializer_list<std::string_view> items, bool end_line = true);
   // set_text_cursor + print_text with a new line.
   void print_at(int row, int column, std::string_view text);
-  std::string char_string(int code);     // error 5 outside 0..255
-  int16_t to_integer_checked(double x);  // error 6 and 0 outside the range
+  std::string char_string(int code);       // error 5 outside 0..255
+  int16_t to_integer_checked(double x);     // error 6 and 0 outside the range
 
   // ---- keyboard ----
-  std::string poll_key();         // "" when no key
-  std::string input_line_text();  // a text variable
+  std::string poll_key();                        // "" when no key
+  std::string input_line_text();                 // a text variable
   // A text variable that will hold the captain's name: no double quote
   // after the first character, so the name always reads back whole.
   std::string input_line_name();
-  int16_t input_line_integer();  // an integer variable
+  int16_t input_line_integer();                  // an integer variable
   void wait_seconds(double seconds);
   KeyQueue& keys() { return keys_; }
 
