@@ -13,8 +13,7 @@ bool screen_built(Scene s) {
   }
 }
 
-Scene new_game_without_title(Game& g) {
-  g.ui.ui_colour = 3;
+Scene new_game_without_name(Game& g) {
   g.voyage.captain_name.clear();
   return Scene::InitialState;
 }

@@ -10,10 +10,9 @@ namespace fleet::interim {
 // Commands whose screen does not exist yet do nothing at all when chosen.
 bool screen_built(Scene s);
 
-// Until the accent-colour choice, the title and the captain-name screens
-// exist: accent colour 3 (the choice screen's first value), an empty captain
-// name, and straight into a new game.
-Scene new_game_without_title(Game& g);
+// Until the captain-name screen exists: an empty captain name, and straight
+// into a new game.
+Scene new_game_without_name(Game& g);
 
 // Until the ambush and the ending screens exist, reaching one ends the program.
 Scene end_program_instead(Game& g);

@@ -47,12 +47,11 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Hyperspace: return hyperspace_travel(g);
     case Scene::SaveAndQuit: return save_and_quit(g);
     case Scene::LoadGame: return load_game(g);
+    case Scene::ChooseColour: return choose_ui_colour(g);
+    case Scene::Title: return title_screen(g);
 
     // Interim roads (fleet/interim.hpp).
-    case Scene::ChooseColour:
-    case Scene::Title:
-    case Scene::NewGame:
-      return interim::new_game_without_title(g);
+    case Scene::NewGame: return interim::new_game_without_name(g);
     case Scene::EnemyAmbush:
     case Scene::GameOver:
     case Scene::Win:

@@ -107,6 +107,7 @@ void Platform::free_image(ImageHandle image) {
   // Freeing the shown page is ignored: it must outlive its showing.
   if (found == images_.end() || found->second.get() == shown_) return;
   images_.erase(found);
+  picture_pages_.erase(image);
 }
 
 }  // namespace fleet

@@ -46,8 +46,21 @@ Platform::~Platform() = default;
 
 // ---- screen ----
 
+// A picture page made by create_image is shown once: every screen that uses
+// one makes a new page, so the page it replaces is released here. Without
+// this, each visit of a picture screen (the title above all) would keep its
+// 640x480 page for the rest of the run.
+void Platform::release_replaced_picture_page() {
+  for (auto it = images_.begin(); it != images_.end(); ++it) {
+    if (it->second.get() != shown_) continue;
+    if (picture_pages_.erase(it->first) > 0) images_.erase(it);
+    return;
+  }
+}
+
 void Platform::set_screen_mode_16() {
   if (shown_ == &page16_) return;
+  release_replaced_picture_page();
   const uint64_t version = page16_.version;
   page16_ = Page::sixteen_colour();
   page16_.version = version + 1;  // never mistaken for the copy presented last
@@ -57,6 +70,7 @@ void Platform::set_screen_mode_16() {
 void Platform::set_screen_mode(ImageHandle h) {
   auto it = images_.find(h);
   if (it == images_.end()) return fail(error::kIllegalFunctionCall, "no image " + std::to_string(h));
+  if (it->second.get() != shown_) release_replaced_picture_page();
   shown_ = it->second.get();
   touch();
 }
@@ -70,6 +84,7 @@ ImageHandle Platform::create_image(int width, int height) {
   auto page = std::make_unique<Page>(Page::picture(width, height));
   page->version = presented_version_ + 1;  // differs from the page presented last, wherever it lived
   images_[handle] = std::move(page);
+  picture_pages_.insert(handle);
   return handle;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
 
   // ---- screen ----
-  void set_screen_mode_16();           // no-op when the 16-colour page is shown
+  void set_screen_mode_16();            // no-op when the 16-colour page is shown
   void set_screen_mode(ImageHandle h);  // show a picture page
   ImageHandle create_image(int width, int height);
   void set_palette_entry(int index, long value);
@@ -77,16 +78,16 @@ class Platform {
   void print_items(std::initializer_list<std::string_view> items, bool end_line = true);
   // set_text_cursor + print_text with a new line.
   void print_at(int row, int column, std::string_view text);
-  std::string char_string(int code);       // error 5 outside 0..255
-  int16_t to_integer_checked(double x);     // error 6 and 0 outside the range
+  std::string char_string(int code);     // error 5 outside 0..255
+  int16_t to_integer_checked(double x);  // error 6 and 0 outside the range
 
   // ---- keyboard ----
-  std::string poll_key();                        // "" when no key
-  std::string input_line_text();                 // a text variable
+  std::string poll_key();         // "" when no key
+  std::string input_line_text();  // a text variable
   // A text variable that will hold the captain's name: no double quote
   // after the first character, so the name always reads back whole.
   std::string input_line_name();
-  int16_t input_line_integer();                  // an integer variable
+  int16_t input_line_integer();  // an integer variable
   void wait_seconds(double seconds);
   KeyQueue& keys() { return keys_; }
 
@@ -154,6 +155,9 @@ class Platform {
   Page& page() { return *shown_; }
   const Page& page() const { return *shown_; }
   bool sixteen_colour_shown() const { return shown_ == &page16_; }
+  // Pictures and picture pages held now (tests check that screens release
+  // theirs).
+  size_t images_held() const { return images_.size(); }
   // One text row as code page 437 bytes (80 of them), as last printed.
   std::string screen_row(int row) const;
   // Presents the current page now (the platform also does this by itself
@@ -170,6 +174,7 @@ class Platform {
   void ask_for_key();
   void draw_cell(int row, int column, uint8_t glyph);
   void scroll_print_area();
+  void release_replaced_picture_page();
   enum class InputVariable { Text, CaptainName, Integer };
   std::string edit_line(InputVariable variable);
   OpenFile* file_in_use(int number, FileMode mode);
@@ -183,6 +188,7 @@ class Platform {
   Page* shown_;
   std::map<ImageHandle, std::unique_ptr<Page>> images_;
   ImageHandle next_image_ = -2;
+  std::set<ImageHandle> picture_pages_;  // made by create_image, not loaded
   KeyQueue keys_;
   Random24 random_;
   std::map<int, std::unique_ptr<OpenFile>> files_;

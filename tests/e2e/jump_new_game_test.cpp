@@ -31,8 +31,10 @@ TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
   const fs::path out = fresh_dir("jump");
   // From "Assign Crew" five rows down to "Jump to New System", confirm it,
   // confirm the first destination, then any key ends hyperspace.
-  const RunnerRun run = run_runner(out, "--clock 36000 --keys 'down down down down down enter enter space'"
-                                        " --state " + quoted((out / "state.json").string()));
+  const RunnerRun run = run_runner(out, "--clock 36000 --keys '" + new_game_keys() +
+                                            " down down down down down enter enter space'"
+                                            " --state " +
+                                            quoted((out / "state.json").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const JsonValue state = JsonReader::parse(read_file(out / "state.json"));
 

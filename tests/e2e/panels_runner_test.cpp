@@ -40,13 +40,14 @@ struct Screen {
 
 Screen screen_after(const std::string& name, const std::string& keys) {
   const fs::path dir = fresh_dir("panels_" + name);
-  const RunnerRun run = run_runner(dir, "--clock 1000 --keys " + quoted(keys) + " --text " +
-                                            quoted((dir / "text.txt").string()) + " --state " +
+  const RunnerRun run = run_runner(dir, "--clock 1000 --keys " + quoted(new_game_keys() + " " + keys) +
+                                            " --text " + quoted((dir / "text.txt").string()) + " --state " +
                                             quoted((dir / "state.json").string()));
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   Screen screen;
-  for (const std::string& line : lines_of(read_file(dir / "text.txt"))) screen.rows.push_back(decode_utf8(line));
+  for (const std::string& line : lines_of(read_file(dir / "text.txt")))
+    screen.rows.push_back(decode_utf8(line));
   screen.state = JsonReader::parse(read_file(dir / "state.json"));
   fs::remove_all(dir);
   EXPECT_EQ(screen.rows.size(), 30u);
@@ -139,9 +140,9 @@ TEST(PanelsRunner, NewGameCommandScreen) {
 
   // The menu at column 25 on every second row, the marker on "Assign Crew".
   const std::vector<std::pair<int, std::u32string>> menu = {
-      {4, U"Assign Crew"},       {6, U"Mine Star System"},   {8, U"Hunt Nearby Zeth-Ul"},
-      {10, U"Tax the Fleet"},    {12, U"Scrap One Cruiser"}, {14, U"Jump to New System"},
-      {16, U"Wait..."},          {18, U"Save & Quit"},
+      {4, U"Assign Crew"},    {6, U"Mine Star System"},   {8, U"Hunt Nearby Zeth-Ul"},
+      {10, U"Tax the Fleet"}, {12, U"Scrap One Cruiser"}, {14, U"Jump to New System"},
+      {16, U"Wait..."},       {18, U"Save & Quit"},
   };
   for (const auto& [row, text] : menu) EXPECT_EQ(s.at(row, 25, int(text.size())), text) << "row " << row;
   EXPECT_EQ(s.at(4, 46, 1), U"◄");

@@ -20,7 +20,20 @@ inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
 // The keys that take a run from program start into a new game with the
 // default choices (accent colour 3, an empty captain's name). Every
 // end-to-end script starts with them, so the road into play is written once.
-inline std::string new_game_keys() { return ""; }
+inline std::string new_game_keys() { return "space down enter"; }
+
+// The sound operations of a run after the road into play: everything after
+// the last sound that road makes, "open" lines left out.
+inline std::vector<std::string> sounds_in_play(const std::vector<std::string>& log_lines) {
+  const std::string last_of_road = "play snd_intro";
+  std::vector<std::string> played;
+  bool in_play = false;
+  for (const std::string& line : log_lines) {
+    if (in_play && !line.starts_with("open ")) played.push_back(line);
+    if (line == last_of_road) in_play = true;
+  }
+  return played;
+}
 
 // An empty folder of its own for each run; the process number keeps two
 // builds testing at once apart.

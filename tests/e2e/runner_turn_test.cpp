@@ -233,8 +233,8 @@ Expected work_out_one_turn(double clock) {
 TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   constexpr double kClock = 43200.0;
   const fs::path dir = fresh_dir("wait_turn");
-  const RunnerRun run =
-      run_runner(dir, "--clock 43200 --keys 'down down down down down down enter'" + outputs(dir));
+  const RunnerRun run = run_runner(dir, "--clock 43200 --keys '" + new_game_keys() +
+                                            " down down down down down down enter'" + outputs(dir));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);
@@ -299,10 +299,7 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   for (const IntegerCase& c : integers) EXPECT_EQ(state[c.key].as_integer(), c.value) << c.key;
 
   // The turn's sound, then the danger loop the threat of 20 starts.
-  std::vector<std::string> played;
-  for (const std::string& line : lines_of(read_file(run.file("sounds.log")))) {
-    if (!line.starts_with("open ")) played.push_back(line);
-  }
+  const std::vector<std::string> played = sounds_in_play(lines_of(read_file(run.file("sounds.log"))));
   EXPECT_EQ(played, (std::vector<std::string>{"play snd_ticktock", "stop mus_battle", "stop mus_credits",
                                               "stop mus_danger", "stop mus_hyper", "stop mus_orbit",
                                               "stop mus_space", "stop mus_title", "loop mus_danger"}));
@@ -333,7 +330,7 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
 
 TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
   const fs::path dir = fresh_dir("esc");
-  const RunnerRun run = run_runner(dir, "--clock 100 --keys esc" + outputs(dir));
+  const RunnerRun run = run_runner(dir, "--clock 100 --keys '" + new_game_keys() + " esc'" + outputs(dir));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const std::vector<std::string> text = lines_of(read_file(run.file("text.txt")));
   ASSERT_EQ(text.size(), 30u);
@@ -345,7 +342,7 @@ TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
 
 TEST(RunnerE2E, KeysMayComeFromAFile) {
   const fs::path dir = fresh_dir("keys_file");
-  std::ofstream(dir / "keys.txt") << "down\ndown\n";
+  std::ofstream(dir / "keys.txt") << new_game_keys() << "\ndown\ndown\n";
   const RunnerRun run = run_runner(dir, "--clock 100 --keys " + quoted("@" + (dir / "keys.txt").string()) +
                                             " --state " + quoted((dir / "state.json").string()));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));

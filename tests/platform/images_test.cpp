@@ -144,7 +144,8 @@ TEST_F(Images, DecodesFullScreenPngBaselineAndProgressiveJpeg) {
   const uint32_t quadrants[4] = {0xC86432, 0x3264C8, 0x32C864, 0xF0F0F0};
   std::vector<uint32_t> screen(640 * 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
+    for (int x = 0; x < 640; ++x)
+      screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
 
   std::ifstream in(fs::path(FLEET_SOURCE_DIR) / "tests/platform/fixtures/progressive.jpg", std::ios::binary);
   const std::vector<unsigned char> progressive((std::istreambuf_iterator<char>(in)), {});
@@ -268,6 +269,25 @@ TEST_F(Images, HandlesComeFromTheSameCounterAsPicturePages) {
   EXPECT_EQ(second, page_handle - 2);
   EXPECT_EQ(p().load_image("data\\missing.png"), -1);
   EXPECT_EQ(p().create_image(640, 480), page_handle - 3);  // a failed load uses no handle
+}
+
+TEST_F(Images, APicturePageIsReleasedOnceAnotherPageReplacesIt) {
+  write(data / "small.png", png_of(kSmall, kSmallWidth, kSmallHeight));
+  const ImageHandle picture = p().load_image("data\\small.png");
+  const size_t held = p().images_held();
+  // Each picture screen makes its own page: going from one to the next, or
+  // back to the 16-colour page, lets the one before go.
+  for (int visit = 0; visit < 100; ++visit) {
+    p().set_screen_mode(p().create_image(640, 480));
+    p().put_image(0, 0, picture);
+    ASSERT_EQ(p().images_held(), held + 1) << visit;
+    if (visit % 2) p().set_screen_mode_16();
+  }
+  p().set_screen_mode_16();
+  EXPECT_EQ(p().images_held(), held);
+  // A loaded picture is the game's to release; showing other pages keeps it.
+  p().free_image(picture);
+  EXPECT_EQ(p().images_held(), held - 1);
 }
 
 TEST_F(Images, FreeingTheShownPageLeavesItUsable) {
