@@ -22,7 +22,15 @@ using testing::JsonReader;
 using testing::JsonValue;
 using namespace fleet::testing;
 
-constexpr double kClock = 36000;
+constexpr double kSaveClock = 36000;
+constexpr double kLoadClock = 50000;
+
+// A second run: accent colour 4, "Continue Old Game" (the title menu's
+// first entry), slot 2 in the load box; then from "Assign Crew" down to
+// "Wait...".
+const char* kToTheLoadBox = "right space enter";
+const char* kLoadSlot2 = " down enter";
+const char* kWait = " down down down down down down enter";
 
 // From the first command screen: "Jump to New System", the first
 // destination, any key out of hyperspace (the turn after the jump), then
@@ -45,11 +53,11 @@ fs::path data_copy(const fs::path& dir) {
   return data;
 }
 
-JsonValue run_to_state(const fs::path& dir, const std::string& keys) {
+JsonValue run_to_state(const fs::path& dir, const std::string& keys, double clock = kSaveClock) {
   const RunnerRun run =
-      run_runner(dir, "--clock 36000 --data " + quoted((dir / "data").string()) + " --keys " + quoted(keys) +
-                          " --state " + quoted((dir / "state.json").string()) + " --text " +
-                          quoted((dir / "text.txt").string()));
+      run_runner(dir, "--clock " + std::to_string(clock) + " --data " + quoted((dir / "data").string()) +
+                          " --keys " + quoted(keys) + " --state " + quoted((dir / "state.json").string()) +
+                          " --text " + quoted((dir / "text.txt").string()));
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   return JsonReader::parse(read_file(dir / "state.json"));
 }
@@ -162,64 +170,54 @@ void set_saved_values(Game& g, const JsonValue& s) {
   for (int i = 0; i < 4; ++i) *flags[i] = s[kFlags[i]].as_float();
 }
 
-// The game's own screens in this process, from program start to the title
-// picture the load box opens over (until the title menu's "Continue Old
-// Game" leads there in a runner script).
-struct GameAtTheTitle {
-  HeadlessGame h;
-  GameAtTheTitle(const fs::path& data, double clock) : h(data, clock) {
-    program_start(h.game);
-    restart_program(h.game);
-    h.game.ui.ui_colour = 3;  // the colour screen's first choice
-    h.platform.set_screen_mode(h.platform.create_image(640, 480));
-    h.game.title_image = h.platform.load_image("data\\title.jpg");
-    h.platform.put_image(0, 0, h.game.title_image);
+// A game holding the saved values without the load box: from program start
+// through the colour choice and the title menu in this process, then the
+// values set straight in where "Continue Old Game" would read the slot.
+JsonValue reference_after(const fs::path& data, const JsonValue& saved_state, const std::string& keys) {
+  HeadlessGame h(data, kLoadClock);
+  program_start(h.game);
+  h.backend.set_script(parse_key_script(kToTheLoadBox));
+  h.backend.set_stop_after_idle_asks(2);
+  Scene s = Scene::RestartProgram;
+  while (s != Scene::LoadGame) s = dispatch(s, h.game);
+  set_saved_values(h.game, saved_state);
+  h.platform.stop_sound(h.game.sounds.mus_title);
+  h.platform.stop_sound(h.game.sounds.snd_intro);
+  h.game.game_loaded = 1;
+  h.backend.set_script(parse_key_script(keys));
+  try {
+    for (s = Scene::StartPlay; s != Scene::Exit;) s = dispatch(s, h.game);
+  } catch (const ScriptFinished&) {
   }
-  JsonValue run_from(Scene s, const std::string& keys) {
-    h.backend.set_script(parse_key_script(keys));
-    h.backend.set_stop_after_idle_asks(2);
-    try {
-      while (s != Scene::Exit) s = dispatch(s, h.game);
-    } catch (const ScriptFinished&) {
-    }
-    return JsonReader::parse(state_json(h.game));
-  }
-};
+  return JsonReader::parse(state_json(h.game));
+}
 
-// Slot 2 in the load box; then from "Assign Crew" down to "Wait...".
-const char* kLoadSlot2 = "down enter";
-const char* kWait = " down down down down down down enter";
-
-TEST(SaveLoadRunner, TheSavedGameLoadsAndPlaysOneTurn) {
+TEST(SaveLoadRunner, TheSavedGameLoadsThroughTheTitleMenuAndPlaysOneTurn) {
   const SavedRun saved = save_a_game("load");
   ASSERT_FALSE(saved.slot.empty());
+  const fs::path dir = saved.data.parent_path();
 
-  // The load alone gives the saved values, cut as the save cut them.
-  GameAtTheTitle loaded(saved.data, 50000);
-  const JsonValue after_load = loaded.run_from(Scene::LoadGame, kLoadSlot2);
+  // The load alone gives the saved values, cut as the save cut them, and
+  // keeps the accent colour of this run.
+  const JsonValue after_load = run_to_state(dir, std::string(kToTheLoadBox) + kLoadSlot2, kLoadClock);
   EXPECT_EQ(expected_line(after_load), expected_line(saved.before_save));
   EXPECT_EQ(after_load["game_loaded"].as_float(), 1.0f);
-  EXPECT_EQ(after_load["ui_colour"].as_integer(), 3);
-  EXPECT_TRUE(loaded.h.backend.error_boxes().empty());
+  EXPECT_EQ(after_load["ui_colour"].as_integer(), 4);
+  EXPECT_EQ(read_file(saved.data / "SAVE2"), saved.slot) << "a load writes nothing";
 
   // One turn after the load is the turn of a game holding those values.
-  GameAtTheTitle played(saved.data, 50000);
-  const JsonValue after_turn = played.run_from(Scene::LoadGame, std::string(kLoadSlot2) + kWait);
-  GameAtTheTitle reference(saved.data, 50000);
-  set_saved_values(reference.h.game, saved.before_save);
-  reference.h.game.game_loaded = 1;
-  const JsonValue reference_turn = reference.run_from(Scene::StartPlay, kWait);
-
+  const JsonValue after_turn = run_to_state(dir, std::string(kToTheLoadBox) + kLoadSlot2 + kWait, kLoadClock);
+  const JsonValue reference = reference_after(saved.data, saved.before_save, kWait);
   EXPECT_EQ(after_turn["enemy_approach"].as_integer(), saved.before_save["enemy_approach"].as_integer() + 2);
   EXPECT_EQ(after_turn["population_before_turn"].as_integer(), saved.before_save["population"].as_integer());
   EXPECT_EQ(after_turn["cursor_row"].as_float(), 16.0f);
-  for (const auto& [key, value] : reference_turn.members) {
+  for (const auto& [key, value] : reference.members) {
     EXPECT_EQ(after_turn[key].text, value.text) << key;
     ASSERT_EQ(after_turn[key].items.size(), value.items.size()) << key;
     for (size_t i = 0; i < value.items.size(); ++i)
       EXPECT_EQ(after_turn[key].items[i].text, value.items[i].text) << key << "[" << i << "]";
   }
-  fs::remove_all(saved.data.parent_path());
+  fs::remove_all(dir);
 }
 
 }  // namespace
