@@ -6,7 +6,6 @@
 #include "combat/combat.hpp"
 #include "events/events.hpp"
 #include "fleet/fleet.hpp"
-#include "fleet/interim.hpp"
 #include "panels/panels.hpp"
 
 namespace fleet {
@@ -164,7 +163,7 @@ Handover command_dispatch(Game& g) {
     return Scene::JumpMenu;
   }
   if (row == 16) return Scene::AdvanceTurn;
-  if (row == 18 && interim::screen_built(Scene::SaveAndQuit)) return Scene::SaveAndQuit;
+  if (row == 18) return Scene::SaveAndQuit;
   return std::nullopt;
 }
 

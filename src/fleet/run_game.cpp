@@ -1,7 +1,6 @@
 #include "combat/combat.hpp"
 #include "combat/transmission_games.hpp"
 #include "fleet/fleet.hpp"
-#include "fleet/interim.hpp"
 #include "front/front.hpp"
 #include "panels/panels.hpp"
 #include "voyage/voyage.hpp"
@@ -48,6 +47,8 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::Harvest: return harvest_screen(g);
     case Scene::JumpMenu: return jump_menu(g);
     case Scene::Hyperspace: return hyperspace_travel(g);
+    case Scene::SaveAndQuit: return save_and_quit(g);
+    case Scene::LoadGame: return load_game(g);
     case Scene::ChooseColour: return choose_ui_colour(g);
     case Scene::Title: return title_screen(g);
     case Scene::Instructions: return show_instructions(g);
@@ -61,11 +62,6 @@ Scene dispatch(Scene s, Game& g) {
     case Scene::AutoBattle: return auto_battle_exchange(g);
     case Scene::TransmissionChain: return transmission_chain(g);
     case Scene::BattleEnd: return battle_end(g);
-
-    // Interim roads (fleet/interim.hpp).
-    case Scene::LoadGame:
-    case Scene::SaveAndQuit: return interim::end_program_instead(g);
-
     case Scene::Exit: return Scene::Exit;
   }
   return Scene::Exit;

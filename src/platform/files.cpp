@@ -5,80 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/field_reader.hpp"
 #include "platform/open_file.hpp"
 #include "platform/platform.hpp"
 
 namespace fleet {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Walks the fields of a file held in memory: a field ends at a comma or a
-// line end (CR, LF or CR LF).
-struct FieldReader {
-  const std::string& data;
-  size_t& at;
-
-  bool done() const { return at >= data.size(); }
-  char peek() const { return data[at]; }
-
-  void skip_blanks() {
-    while (!done() && is_blank(peek())) ++at;
-  }
-
-  // Skips whatever is left of the field, then its separator.
-  void finish_field() {
-    while (!done() && !ends_field(peek())) ++at;
-    if (done()) return;
-    if (peek() == '\r' && at + 1 < data.size() && data[at + 1] == '\n') ++at;
-    ++at;
-  }
-
-  std::string text_field() {
-    std::string text;
-    if (peek() == '"') {
-      const size_t closing = data.find('"', at + 1);
-      const size_t end = closing == std::string::npos ? data.size() : closing;
-      text = data.substr(at + 1, end - at - 1);
-      at = closing == std::string::npos ? end : end + 1;
-    } else {
-      while (!done() && !ends_field(peek())) text += data[at++];
-      while (!text.empty() && is_blank(text.back())) text.pop_back();
-    }
-    finish_field();
-    return text;
-  }
-
-  double number_field() {
-    // Rebuilt in a normal form so the conversion is one correctly rounded strtod.
-    std::string sign, whole, fraction, exponent_sign, exponent;
-    if (!done() && (peek() == '+' || peek() == '-')) sign = data[at++] == '-' ? "-" : "";
-    while (!done() && is_digit(peek())) whole += data[at++];
-    if (!done() && peek() == '.') {
-      ++at;
-      while (!done() && is_digit(peek())) fraction += data[at++];
-    }
-    const bool has_digits = !whole.empty() || !fraction.empty();
-    if (has_digits && !done() && (peek() == 'E' || peek() == 'e' || peek() == 'D' || peek() == 'd')) {
-      ++at;
-      if (!done() && (peek() == '+' || peek() == '-')) exponent_sign = data[at++];
-      while (!done() && is_digit(peek())) exponent += data[at++];
-    }
-    finish_field();
-    if (!has_digits) return 0.0;
-    const std::string normal = sign + (whole.empty() ? "0" : whole) + "." +
-                               (fraction.empty() ? "0" : fraction) + "e" + exponent_sign +
-                               (exponent.empty() ? "0" : exponent);
-    return std::strtod(normal.c_str(), nullptr);
-  }
-};
-
-}  // namespace
 
 std::optional<fs::path> Platform::map_data_name(std::string_view name) const {
   // The game names every file "data\NAME"; either slash separates. Only plain
@@ -220,29 +153,55 @@ void Platform::write_file_text(int number, std::string_view text, bool crlf) {
 std::string Platform::read_file_text_field(int number) {
   OpenFile* file = file_in_use(number, FileMode::Read);
   if (!file) return {};
-  FieldReader reader{file->data, file->position};
-  reader.skip_blanks();
-  if (reader.done()) {
+  FieldCursor cursor{file->data, file->position};
+  if (!cursor.field_left()) {
     report_file_failure(*file, error::kInputPastEnd,
                         file->name + " (after " + std::to_string(file->fields_read) + " fields)");
     return {};
   }
   ++file->fields_read;
-  return reader.text_field();
+  TextField field = read_text_field(cursor);
+  file->position = cursor.at;
+  return std::move(field.text);
 }
 
 double Platform::read_file_number_field(int number) {
   OpenFile* file = file_in_use(number, FileMode::Read);
   if (!file) return 0.0;
-  FieldReader reader{file->data, file->position};
-  reader.skip_blanks();
-  if (reader.done()) {
+  FieldCursor cursor{file->data, file->position};
+  if (!cursor.field_left()) {
     report_file_failure(*file, error::kInputPastEnd,
                         file->name + " (after " + std::to_string(file->fields_read) + " fields)");
     return 0.0;
   }
   ++file->fields_read;
-  return reader.number_field();
+  const NumberField field = read_number_field(cursor);
+  file->position = cursor.at;
+  return field.value;
+}
+
+Platform::QuietRead Platform::read_file_quietly(std::string_view name, size_t max_bytes) const {
+  QuietRead result;
+  const std::optional<fs::path> path = map_data_name(name);
+  std::error_code ec;
+  if (!path || !fs::exists(*path, ec)) return result;
+  result.status = QuietRead::Status::Unreadable;
+  if (!fs::is_regular_file(*path, ec)) return result;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return result;
+  // One byte more than allowed tells a file that is too long without
+  // reading all of it.
+  std::string bytes(max_bytes + 1, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  if (in.bad()) return result;
+  bytes.resize(size_t(in.gcount()));
+  if (bytes.size() > max_bytes) {
+    result.status = QuietRead::Status::TooLong;
+    return result;
+  }
+  result.status = QuietRead::Status::Read;
+  result.bytes = std::move(bytes);
+  return result;
 }
 
 int16_t Platform::read_file_integer_field(int number) {

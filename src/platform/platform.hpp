@@ -128,6 +128,14 @@ class Platform {
   // True once file `number` failed (did not open, or was read past its end):
   // its failure has been reported and further use of it does nothing.
   bool file_failed(int number) const;
+  // The whole of a small file, for a caller that checks what it reads and
+  // tells the player itself: nothing is reported, nothing is kept open.
+  struct QuietRead {
+    enum class Status { Read, Missing, Unreadable, TooLong };
+    Status status = Status::Missing;
+    std::string bytes;  // when Read
+  };
+  QuietRead read_file_quietly(std::string_view name, size_t max_bytes) const;
   // Maps "data\NAME" to a path inside the data folder; nullopt when the
   // name would leave it.
   std::optional<std::filesystem::path> map_data_name(std::string_view name) const;

@@ -2,13 +2,13 @@
 // derive from a record: resources offered, danger score, yield levels.
 #include <algorithm>
 
+#include "voyage/catalogue_layout.hpp"
 #include "voyage/voyage.hpp"
 
 namespace fleet {
 
 namespace {
 
-constexpr int kCatalogueSystems = 100;
 constexpr int kCatalogueFile = 1;
 constexpr long kLastTableIndex = kSystemTableSize - 1;
 
@@ -57,32 +57,33 @@ const std::array<ResourceLook, 4> kResourceLooks{{
     {Resource::Water, glyph::kWater, 9},
 }};
 
-void load_star_systems(Game& g) {
-  StarSystem& s = g.systems;
-  bool failed = false;
-  // A field that could not be read leaves its entry as it was; after a
-  // missing or short file (reported once) nothing more is read.
-  auto read_text = [&](std::string& into) {
-    if (failed) return;
-    std::string value = g.p.read_file_text_field(kCatalogueFile);
-    failed = g.p.file_failed(kCatalogueFile);
-    if (!failed) into = std::move(value);
-  };
-  auto read_number = [&](int16_t& into) {
-    if (failed) return;
-    const int16_t value = g.p.read_file_integer_field(kCatalogueFile);  // out of range: error 6 and 0
-    failed = g.p.file_failed(kCatalogueFile);
-    if (!failed) into = value;
-  };
+namespace {
 
+// A field that could not be read leaves its entry as it was; the file's
+// failure is reported once by the platform.
+struct CatalogueFile {
+  Platform& p;
+  bool text(std::string& into) {
+    std::string value = p.read_file_text_field(kCatalogueFile);
+    if (p.file_failed(kCatalogueFile)) return false;
+    into = std::move(value);
+    return true;
+  }
+  bool integer(int16_t& into) {
+    const int16_t value = p.read_file_integer_field(kCatalogueFile);  // out of range: error 6 and 0
+    if (p.file_failed(kCatalogueFile)) return false;
+    into = value;
+    return true;
+  }
+};
+
+}  // namespace
+
+void load_star_systems(Game& g) {
   g.p.open_file("data\\ZETH.DAT", kCatalogueFile, FileMode::Read);
-  failed = g.p.file_failed(kCatalogueFile);
-  for (int n = 1; n <= kCatalogueSystems && !failed; ++n) {
-    read_text(s.system_names[n]);
-    read_number(s.system_planets[n]);
-    read_number(s.system_resource_code[n]);
-    read_number(s.system_star_colour[n]);
-    read_text(s.system_yield[n]);
+  if (!g.p.file_failed(kCatalogueFile)) {
+    CatalogueFile file{g.p};
+    read_star_system_records(file, g.systems);
   }
   g.p.close_files();
 }

@@ -127,7 +127,7 @@ TEST(PanelsRunner, NewGameCommandScreen) {
   }
   EXPECT_EQ(s.rows[27], U"╚═ (18 crew each) ═════════╝╚════ Costs are estimates ════╝╚═══ (r) resets ════╝");
 
-  // Header: no captain's name on the interim road, the home system.
+  // Header: the empty captain's name of the default new game, the home system.
   auto padded = [](std::u32string text) { return text + std::u32string(38 - text.size(), U' '); };
   EXPECT_EQ(s.at(1, 22, 38), padded(U"  Captain:"));
   EXPECT_EQ(s.at(2, 22, 38), padded(U"   System: Sol  ( 1 )"));

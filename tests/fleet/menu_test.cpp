@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fleet/fleet.hpp"
-#include "fleet/interim.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -186,8 +185,8 @@ TEST(MenuDispatch, WaitJumpAndMineLeaveTheMenu) {
   }
 }
 
-// Screens that are not built yet: choosing them does nothing at all.
-TEST(MenuDispatch, CommandsOfScreensNotYetBuilt) {
+// The commands that open a screen of their own hand over to it.
+TEST(MenuDispatch, CommandsThatOpenTheirScreens) {
   struct Case {
     int row;
     Scene scene;
@@ -197,19 +196,12 @@ TEST(MenuDispatch, CommandsOfScreensNotYetBuilt) {
     Game& g = s.game;
     g.ui.cursor_row = float(c.row);
     const std::optional<Scene> next = s.run("enter");
-    if (interim::screen_built(c.scene)) {
-      EXPECT_EQ(next, c.scene) << scene_name(c.scene);
-      if (c.scene == Scene::Roster) {
-        EXPECT_EQ(g.ui.cursor_row, 5.0f);
-      }
-      if (c.scene == Scene::AttackScreen) {
-        EXPECT_EQ(g.voyage.enemy_cruisers, 75) << "a hunt at gate 1";
-      }
-    } else {
-      EXPECT_EQ(next, std::nullopt) << scene_name(c.scene);
-      EXPECT_EQ(g.ui.cursor_row, float(c.row));
-      EXPECT_EQ(g.voyage.enemy_cruisers, 0);
-      EXPECT_TRUE(s.backend.sounds().log().empty()) << scene_name(c.scene);
+    EXPECT_EQ(next, c.scene) << scene_name(c.scene);
+    if (c.scene == Scene::Roster) {
+      EXPECT_EQ(g.ui.cursor_row, 5.0f);
+    }
+    if (c.scene == Scene::AttackScreen) {
+      EXPECT_EQ(g.voyage.enemy_cruisers, 75) << "a hunt at gate 1";
     }
   }
 }
