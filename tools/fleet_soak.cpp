@@ -78,12 +78,18 @@ constexpr bool kSanitized = false;
 
 // Keys weighted so that every screen is reached: the menus move and choose
 // most, typed answers get letters, digits and the answers the screens test
-// for ("y", "n", "r" and the transmission games' letters).
+// for ("y", "n", "r" and the transmission games' letters). Esc, which ends
+// the program almost everywhere, is pressed only in the load box.
 class KeyChooser {
  public:
   explicit KeyChooser(uint64_t seed) : engine_(seed) {}
 
-  std::string next() {
+  std::string next(fleet::Scene scene) {
+    // The load box has no way out but a slot that loads or Esc, which there
+    // only goes back to the title; with no saved game yet it would hold the
+    // soak for ever.
+    if (scene == fleet::Scene::LoadGame && std::uniform_int_distribution<int>(0, 19)(engine_) == 0)
+      return fleet::kKeyEsc;
     static const std::vector<std::pair<int, std::string>> kKeys = {
         {14, fleet::kKeyUp},
         {18, fleet::kKeyDown},
@@ -169,7 +175,7 @@ class SoakBackend : public fleet::HeadlessBackend {
       last_key_ms = now_ms();
       check();
       if (keys_sent_ >= options_.keys) throw fleet::ScriptFinished{};
-      append_script({{fleet::ScriptToken::Kind::Key, chooser_.next(), 0.0}});
+      append_script({{fleet::ScriptToken::Kind::Key, chooser_.next(scene_), 0.0}});
       ++keys_sent_;
       ++menu_keys_[fleet::scene_name(scene_)];
       // The sound log only grows; the soak reads none of it.

@@ -76,8 +76,12 @@ uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes
   stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
   if (!vorbis) return 0;
   stb_vorbis_close(vorbis);
-  names_.push_back(name);
   log_.push_back({"open", name, 0.0f});
+  // A sound opened again (every restart opens all forty) keeps its handle,
+  // as on the desktop, so a long run holds each name once.
+  const auto known = std::find(names_.begin(), names_.end(), name);
+  if (known != names_.end()) return static_cast<uint32_t>(known - names_.begin()) + 1;
+  names_.push_back(name);
   return static_cast<uint32_t>(names_.size());
 }
 
