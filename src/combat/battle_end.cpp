@@ -139,7 +139,7 @@ Scene battle_end(Game& g) {
     return Scene::EnemyAmbush;
   }
   g.p.stop_sound(g.sounds.snd_zeth2);
-  g.p.loop_sound(g.voyage.enemy_approach > 14 ? g.sounds.mus_danger : g.sounds.mus_space);
+  loop_travel_music(g);
   return Scene::AdvanceTurn;
 }
 

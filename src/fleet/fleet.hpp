@@ -21,6 +21,9 @@ void stop_all_music(Game& g);
 // The danger loop starts once when the enemy is near (threat above 14) and
 // stays until hyperspace travel clears `danger_music_on`.
 void start_danger_music_once(Game& g);
+// Back from a screen of its own: the danger loop when the enemy is near
+// (threat above 14), the space loop otherwise.
+void loop_travel_music(Game& g);
 void set_home_planets(Game& g);
 
 // ---- command menu ----

@@ -131,6 +131,10 @@ void start_danger_music_once(Game& g) {
   }
 }
 
+void loop_travel_music(Game& g) {
+  g.p.loop_sound(g.voyage.enemy_approach > 14 ? g.sounds.mus_danger : g.sounds.mus_space);
+}
+
 void stop_all_music(Game& g) {
   g.p.stop_sound(g.sounds.mus_battle);
   g.p.stop_sound(g.sounds.mus_credits);

@@ -147,7 +147,7 @@ void harvest_pass(Game& g) {
 
 Scene leave_for_menu(Game& g) {
   stop_play_music(g);
-  g.p.loop_sound(g.voyage.enemy_approach > 14 ? g.sounds.mus_danger : g.sounds.mus_space);
+  loop_travel_music(g);
   g.ui.cursor_row = 6;
   g.voyage.harvest_cruisers = 0;
   g.voyage.from_menu_exit = 1;

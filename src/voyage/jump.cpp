@@ -190,7 +190,7 @@ void move_marker(Game& g) {
 
 Scene leave_for_main_menu(Game& g) {
   stop_play_music(g);
-  g.p.loop_sound(g.voyage.enemy_approach > 14 ? g.sounds.mus_danger : g.sounds.mus_space);
+  loop_travel_music(g);
   g.ui.confirm_count = 0;
   g.ui.cursor_row = 14;
   g.voyage.from_menu_exit = 1;
