@@ -45,8 +45,6 @@ constexpr std::array<const char*, 13> kCommandBox = {
 constexpr const char* kEnemyIcon = "C8 e2 r3 f2 d1 g2 d2 f1 d1 g2 l h2 u e1 u2 h2 u br3 c4 drul";
 constexpr const char* kCommittedIcon = "c11 r1 c12 h1 g1 f1 d1 l1 c12 d2 br2 c12 u2";
 
-bool on_row(float cursor_row, int row) { return cursor_row == static_cast<float>(row); }
-
 double launch_cost(const Game& g) { return double(g.combat.committed_cruisers) * double(g.fuel_per_cruiser); }
 
 // Both icon groups: the enemy's and the committed cruisers.
@@ -147,8 +145,7 @@ void combat_menu_pass(Game& g) {
 
   read_combat_key(g);
 
-  if (ui.cursor_row < kManualRow) ui.cursor_row = kRunRow;
-  if (ui.cursor_row > kRunRow) ui.cursor_row = kManualRow;
+  wrap_marker(ui.cursor_row, kManualRow, kRunRow);
 
   if (ui.adjust_step > 0) {
     ui.adjust_step = 0;

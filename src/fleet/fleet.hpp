@@ -37,6 +37,11 @@ void scrap_command(Game& g);
 void read_menu_key(Game& g);
 // A marker row (single precision) as a text row.
 int marker_row(float cursor_row);
+// Whether the marker stands on text row `row`.
+bool on_row(float cursor_row, int row);
+// A marker moved before the first row of its menu comes round to the last,
+// and one moved past the last to the first.
+void wrap_marker(float& cursor_row, int first_row, int last_row);
 
 // ---- idle pass ----
 void crew_balance(Game& g);

@@ -92,6 +92,13 @@ Handover idle_path(Game& g) {
 
 int marker_row(float cursor_row) { return static_cast<int>(round_to_integer(cursor_row)); }
 
+bool on_row(float cursor_row, int row) { return cursor_row == static_cast<float>(row); }
+
+void wrap_marker(float& cursor_row, int first_row, int last_row) {
+  if (cursor_row < first_row) cursor_row = static_cast<float>(last_row);
+  if (cursor_row > last_row) cursor_row = static_cast<float>(first_row);
+}
+
 void read_menu_key(Game& g) {
   const std::string key = g.p.poll_key();
   if (key == kKeyUp) {

@@ -111,8 +111,7 @@ std::optional<int> choose_slot(Game& g, int first_row, std::optional<int> marker
     } else if (key == kKeyEsc) {
       return std::nullopt;
     }
-    if (g.ui.cursor_row < first_row) g.ui.cursor_row = float(last_row);
-    if (g.ui.cursor_row > last_row) g.ui.cursor_row = float(first_row);
+    wrap_marker(g.ui.cursor_row, first_row, last_row);
   } while (!(g.ui.confirm_count > 0));
   g.ui.confirm_count = 0;
   return (marker_row(g.ui.cursor_row) - first_row) / 2 + 1;

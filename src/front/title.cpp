@@ -106,8 +106,7 @@ Scene title_screen(Game& g) {
       g.ui.cursor_row = float(double(g.ui.cursor_row) + 2.0 * double(g.ui.menu_step));
       g.ui.menu_step = 0;
     }
-    if (g.ui.cursor_row < kFirstTitleRow) g.ui.cursor_row = kLastTitleRow;
-    if (g.ui.cursor_row > kLastTitleRow) g.ui.cursor_row = kFirstTitleRow;
+    wrap_marker(g.ui.cursor_row, kFirstTitleRow, kLastTitleRow);
   }
   g.ui.confirm_count = 0;
 

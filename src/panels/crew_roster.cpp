@@ -24,8 +24,7 @@ constexpr double kCrewStep = 10;
 void fix_cursor_row(UiState& ui) {
   if (ui.cursor_row == 25) ui.cursor_row = 26;
   if (ui.cursor_row == 24) ui.cursor_row = 23;
-  if (ui.cursor_row < kFirstJobRow) ui.cursor_row = kLastJobRow;
-  if (ui.cursor_row > kLastJobRow) ui.cursor_row = kFirstJobRow;
+  wrap_marker(ui.cursor_row, kFirstJobRow, kLastJobRow);
 }
 
 void draw_marker(Game& g) {

@@ -237,16 +237,14 @@ void scatter_black_specks(Game& g, int count) {
 }
 
 void show_menu_help(Game& g) {
-  float& row = g.ui.cursor_row;
-  if (row > kLastMenuRow) row = kFirstMenuRow;
-  if (row < kFirstMenuRow) row = kLastMenuRow;
-  print_menu_help(g, row);
+  wrap_marker(g.ui.cursor_row, kFirstMenuRow, kLastMenuRow);
+  print_menu_help(g, g.ui.cursor_row);
 }
 
 void print_menu_help(Game& g, float menu_row) {
   const HelpLines* lines = nullptr;
   for (const auto& help : kMenuHelp)
-    if (menu_row == static_cast<float>(help.row)) lines = &help.lines;
+    if (on_row(menu_row, help.row)) lines = &help.lines;
   show_help_text(g, lines);
 }
 

@@ -56,8 +56,6 @@ const std::array<HarvestResource, 4> kHarvests{{
      [](double, double f, double n, const FleetStats&) { return f * 3.6 * n; }},
 }};
 
-bool on_row(float cursor_row, int row) { return cursor_row == static_cast<float>(row); }
-
 float add(float value, double change) { return static_cast<float>(static_cast<double>(value) + change); }
 
 // The fuel n cruisers need: the product of the stored single 0.35, in double.
@@ -141,8 +139,7 @@ void harvest_pass(Game& g) {
     p.end_program();
   }
 
-  if (ui.cursor_row > kMenuRow) ui.cursor_row = kFirstResourceRow;
-  if (ui.cursor_row < kFirstResourceRow) ui.cursor_row = kMenuRow;
+  wrap_marker(ui.cursor_row, kFirstResourceRow, kMenuRow);
 }
 
 Scene leave_for_menu(Game& g) {

@@ -39,8 +39,6 @@ constexpr int kBoxColumn = 23;
 constexpr int16_t kBoxColour = 1;
 constexpr double kFullRange = 273;  // a range this deep shows the box's own bottom line
 
-bool on_row(float cursor_row, int row) { return cursor_row == static_cast<float>(row); }
-
 // Code page 437: C9 CB BB top, BA sides, CC CE B9 dividers, C8 CA BC bottom.
 std::string box_line(char left, char fill_left, char middle, char fill_right, char right) {
   return std::string(1, left) + std::string(20, fill_left) + std::string(1, middle) +
@@ -143,8 +141,8 @@ void draw_estimates(Game& g) {
   g.p.set_text_colour(on_destination ? 5 : 0);
   g.p.set_text_cursor(ui.jump_box_row + 13, 25);
   const double fuel_needed = 2.0 * truncate_value(static_cast<double>(ui.cursor_row) / 3.0);
-  g.p.print_items(
-      {g.p.char_string(glyph::kFuel) + " Rads needed:", format_single(static_cast<float>(fuel_needed)) + " "});
+  g.p.print_items({g.p.char_string(glyph::kFuel) + " Rads needed:",
+                   format_single(static_cast<float>(fuel_needed)) + " "});
 
   for (const auto& jump : kJumps)
     if (on_row(ui.cursor_row, jump.marker_row)) ui.hull_base = static_cast<float>(jump.hull_base);
@@ -155,8 +153,8 @@ void draw_estimates(Game& g) {
   const double hull_estimate = truncate_value(
       static_cast<double>(ui.hull_base) + (1000.0 - nav) / (2.0 * st.science + 100.0 + st.skills) -
       nav * 0.01 - (static_cast<double>(crew.job_fleet_repair) + st.skills + st.morale) / 60.0);
-  g.p.print_items(
-      {g.p.char_string(glyph::kCondition) + " Hull dmg:", format_single(static_cast<float>(hull_estimate)) + " "});
+  g.p.print_items({g.p.char_string(glyph::kCondition) + " Hull dmg:",
+                   format_single(static_cast<float>(hull_estimate)) + " "});
 
   g.p.draw_line(249, 69, 351, 76, 9, LineKind::Box);
   for (const auto& jump : kJumps)
@@ -184,8 +182,7 @@ void move_marker(Game& g) {
     erase_marker(g);
     ui.cursor_row = ui.cursor_row + kRowStep;
   }
-  if (ui.cursor_row < kFirstDestinationRow) ui.cursor_row = kMainMenuRow;
-  if (ui.cursor_row > kMainMenuRow) ui.cursor_row = kFirstDestinationRow;
+  wrap_marker(ui.cursor_row, kFirstDestinationRow, kMainMenuRow);
 }
 
 Scene leave_for_main_menu(Game& g) {
