@@ -239,8 +239,29 @@ picture_groombridge() {
   save_png "$tmp/groombridge.png" "$out/groombridge.png"
 }
 
-# The credits: a spiral galaxy far away. Dark towards row 28 for the
-# "Go to title?" prompt.
+# Who made the game and the free software it stands on, each with its
+# licence as its Debian package's copyright file gives it. One line each:
+# the group (said once, on its first line), the name, the licence.
+CREDITS=(
+  "Built with|freeglut|MIT/X11"
+  "|GLEW|BSD-3-Clause, parts MIT"
+  "|OpenAL Soft|LGPL-2+"
+  "|stb_vorbis, stb_image|public domain or MIT"
+  "|LodePNG|zlib"
+  "|speexdsp|BSD-3-Clause"
+  "|nlohmann/json|MIT"
+  "|console-data font|GPL-2"
+  "Tested with|GoogleTest|BSD-3-Clause"
+  "|Google Benchmark|Apache-2.0"
+  "Assets made with|sox|GPL-2+ or LGPL-2.1+"
+  "|ImageMagick|ImageMagick licence"
+  "|DejaVu fonts|Bitstream Vera licence"
+)
+PLAIN_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+
+# The credits: the names over a spiral galaxy far away, dimmed so plain
+# letters read at 640 x 480. Everything is written above y 410; rows 27 to
+# 30 stay dark for "Go to title? y/n" and the prompts that may follow.
 picture_credits() {
   stars "$tmp/c_stars.png" 701
   clut "$tmp/c_ramp.png" black '#0a0a30' '#4a3a90' '#c0a0e0' '#fff4e0'
@@ -253,7 +274,28 @@ picture_credits() {
   nebula "$tmp/c_neb.png" 703 black black '#06081a' '#141a40' '#303870'
   im "$tmp/c_neb.png" "$tmp/c_galaxy.png" -compose screen -composite "$tmp/c_stars.png" -compose screen -composite \
     -alpha off "$tmp/c_scene.png"
-  darken_below "$tmp/c_scene.png" "$tmp/credits.png" 360 424
+  darken_below "$tmp/c_scene.png" "$tmp/c_lower.png" 360 424
+  im "$tmp/c_lower.png" -evaluate multiply 0.4 "$tmp/c_dim.png"
+
+  # The lettering, positioned by baselines.
+  local -a text=(-font "$FONT" -pointsize 38 -fill white -gravity north
+    -annotate +0+14 'The Last Fleet'
+    -font "$PLAIN_FONT" -pointsize 17 -fill '#d8dcf0' -annotate +0+68 'Made by the Last Fleet project contributors'
+    -gravity northwest -pointsize 15)
+  local y=118 line group name licence
+  for line in "${CREDITS[@]}"; do
+    IFS='|' read -r group name licence <<<"$line"
+    if [[ -n $group && $y -gt 118 ]]; then y=$((y + 8)); fi
+    text+=(-fill '#90b0ff' -annotate +54+$y "$group" -fill white -annotate +214+$y "$name"
+      -fill '#c0c4d4' -annotate +404+$y "$licence")
+    y=$((y + 20))
+  done
+  # A soft black shadow under the letters keeps them clear of the galaxy.
+  im -size ${W}x$H xc:none "${text[@]}" "$tmp/c_letters.png"
+  im "$tmp/c_letters.png" -fill black -colorize 100 -channel A -morphology Dilate Disk:1.5 -blur 0x2 +channel \
+    "$tmp/c_shadow.png"
+  im "$tmp/c_dim.png" "$tmp/c_shadow.png" -compose over -composite "$tmp/c_letters.png" -compose over -composite \
+    -alpha off "$tmp/credits.png"
   save_jpg "$tmp/credits.png" "$out/credits.jpg"
 }
 

@@ -37,7 +37,8 @@ const std::vector<Picture>& pictures() {
       {"intro.jpg", {{1, 28, 1, 80}}},
       {"gameover.png", {{1, 1, 1, 80}}},
       {"groombridge.png", {{1, 1, 1, 80}}},
-      {"credits.jpg", {{28, 28, 15, 50}}},
+      // "Go to title? y/n" and whatever follows it, below the credits.
+      {"credits.jpg", {{28, 28, 15, 50}, {27, 30, 1, 80}}},
   };
   return list;
 }
@@ -56,19 +57,32 @@ class ShownPicture {
   const std::vector<ErrorRecord>& errors() const { return hg_.platform.errors(); }
 
   double mean_brightness(const TextArea& a) const {
-    const Page& page = hg_.platform.page();
     double sum = 0;
     long count = 0;
-    for (int y = 16 * (a.first_row - 1); y < 16 * a.last_row; ++y)
-      for (int x = 8 * (a.first_column - 1); x < 8 * a.last_column; ++x) {
-        const uint32_t rgb = page.rgb(x, y);
-        sum += 0.299 * ((rgb >> 16) & 255) + 0.587 * ((rgb >> 8) & 255) + 0.114 * (rgb & 255);
-        ++count;
-      }
+    for_each_pixel(a, [&](double luma) {
+      sum += luma;
+      ++count;
+    });
     return sum / count;
   }
 
+  double brightest(const TextArea& a) const {
+    double most = 0;
+    for_each_pixel(a, [&](double luma) { most = std::max(most, luma); });
+    return most;
+  }
+
  private:
+  template <class F>
+  void for_each_pixel(const TextArea& a, F&& visit) const {
+    const Page& page = hg_.platform.page();
+    for (int y = 16 * (a.first_row - 1); y < 16 * a.last_row; ++y)
+      for (int x = 8 * (a.first_column - 1); x < 8 * a.last_column; ++x) {
+        const uint32_t rgb = page.rgb(x, y);
+        visit(0.299 * ((rgb >> 16) & 255) + 0.587 * ((rgb >> 8) & 255) + 0.114 * (rgb & 255));
+      }
+  }
+
   testing::HeadlessGame hg_;
   ImageHandle image_ = -1;
 };
@@ -127,6 +141,13 @@ TEST(Pictures, DarkWhereTheGamePrints) {
                                                 << " columns " << a.first_column << "-" << a.last_column;
     }
   }
+}
+
+// The credits are written on the picture; the rows the game prints on
+// below them hold no lettering, not even a descender.
+TEST(Pictures, CreditsLetteringEndsAboveRow27) {
+  const ShownPicture shown("credits.jpg");
+  EXPECT_LT(shown.brightest({27, 30, 1, 80}), 64.0);
 }
 
 }  // namespace

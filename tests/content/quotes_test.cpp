@@ -1,5 +1,5 @@
 // The battle quotes as the game reads them: one hundred lines, the fleet's
-// first and the enemy's after, each fitting the 50 columns it is printed in.
+// first and the enemy's after, each exactly as wide as the transmissions box.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -62,12 +62,18 @@ TEST(Quotes, FieldKIsLineKWhole) {
   for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(quotes().fields[k], lines[k]) << "line " << k + 1;
 }
 
-TEST(Quotes, EveryQuoteFitsFromColumn31ToTheEdge) {
+// A quote is printed at row 25, column 31, over the one before it. The box
+// holds columns 31 to 58: a longer quote runs into the panel beside the box,
+// a shorter one leaves the tail of the last quote behind. The blanks that
+// pad a quote to the box's width only survive between quote marks.
+constexpr size_t kCommBoxWidth = 28;
+
+TEST(Quotes, EveryQuoteFillsTheTransmissionsBoxExactly) {
   for (size_t k = 0; k < quotes().fields.size(); ++k) {
     const std::string& quote = quotes().fields[k];
     SCOPED_TRACE("quote " + std::to_string(k + 1) + " \"" + quote + "\"");
-    EXPECT_FALSE(quote.empty());
-    EXPECT_LE(quote.size(), 50u);
+    EXPECT_EQ(quote.size(), kCommBoxWidth);
+    EXPECT_NE(quote.front(), ' ');  // written from the box's left edge
     for (unsigned char ch : quote) EXPECT_TRUE(ch >= 32 && ch <= 126) << "code " << int(ch);
   }
 }

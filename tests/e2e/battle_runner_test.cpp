@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "e2e/json_reader.hpp"
 #include "e2e/runner_support.hpp"
@@ -289,6 +290,46 @@ TEST(BattleRunner, ADefeatLeadsToASecondAmbushKeepingTheEnemiesLeft) {
   };
   for (const IntegerCase& c : integers) EXPECT_EQ(as_integer(m2.at(c.key)), c.value) << c.key;
   EXPECT_GT(as_integer(m2.at("enemy_cruisers")), 0);
+}
+
+// Row 25 right of the transmissions box (columns 59 to 80): the box's
+// border and the roster-costs panel. The raw row comes along for messages.
+struct RightOfCommBox {
+  std::u32string cells;
+  std::string row;
+};
+
+RightOfCommBox right_of_comm_box(const std::string& name, const std::string& keys) {
+  const fs::path dir = fresh_dir(name);
+  const RunnerRun run = run_runner(
+      dir, "--clock 36000 --keys " + quoted(keys) + " --text " + quoted((dir / "text.txt").string()));
+  EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
+  const std::vector<std::string> rows = lines_of(read_file(run.file("text.txt")));
+  if (rows.size() < 25) return {};
+  const std::u32string row = decode_utf8(rows[24]);
+  return {row.size() >= 80 ? row.substr(58, 22) : row, rows[24]};
+}
+
+// Every quote is printed at row 25, column 31, over the one before it: it
+// must fill the box and end at its border, whoever wins and whatever
+// follows, or its tail stays in the panel beside the box.
+TEST(BattleRunner, RadioQuotesLeaveThePanelRightOfTheBoxAsItWas) {
+  const std::string to_menu = kIntoTheAmbush + " space";
+  const RightOfCommBox before = right_of_comm_box("comm_box_menu", to_menu);
+  ASSERT_EQ(before.cells.size(), 22u) << before.row;
+  const struct {
+    const char* name;
+    std::string keys;
+  } after[] = {
+      {"comm_box_victory", to_menu + kTwelveRights + " down enter"},
+      {"comm_box_after_victory", to_menu + kTwelveRights + " down enter enter"},
+      {"comm_box_defeat", to_menu + " right down enter"},
+      {"comm_box_next_ambush", to_menu + " right down enter enter space"},
+  };
+  for (const auto& c : after) {
+    const RightOfCommBox now = right_of_comm_box(c.name, c.keys);
+    EXPECT_TRUE(now.cells == before.cells) << c.name << "\nbefore: " << before.row << "\nafter:  " << now.row;
+  }
 }
 
 TEST(BattleRunner, AHuntAtGate2WinsAutomatically) {
