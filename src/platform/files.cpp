@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -207,7 +208,12 @@ Platform::QuietRead Platform::read_file_quietly(std::string_view name, size_t ma
 int16_t Platform::read_file_integer_field(int number) {
   const double value = read_file_number_field(number);
   if (!fits_integer16(value)) {
-    fail(error::kOverflow, std::to_string(value));
+    // The file's content caused this box, so it names the file and the
+    // field. Only a field read from an open file can be out of range.
+    const OpenFile& file = *files_.at(number);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.10g", value);
+    fail(error::kOverflow, file.name + " field " + std::to_string(file.fields_read) + ": " + shown);
     return 0;
   }
   return store16(value);

@@ -1,6 +1,9 @@
 // The star-system catalogue read from ZETH.DAT, and the rules the screens
 // derive from a record: resources offered, danger score, yield levels.
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "voyage/catalogue_layout.hpp"
 #include "voyage/voyage.hpp"
@@ -27,27 +30,6 @@ constexpr std::array<ResourceRule, 4> kResourceRules{{
     {Resource::Water, {3, 5}, 6},
 }};
 
-struct YieldLevel {
-  std::string_view text;
-  double factor;
-  std::string_view after_harvest;
-};
-
-constexpr std::array<YieldLevel, 6> kYieldLevels{{
-    {"Dead", 0.0, "Dead"},
-    {"Very Low", 0.5, "Very Low"},
-    {"Low", 0.75, "Very Low"},
-    {"Medium", 1.0, "Low"},
-    {"High", 1.5, "Medium"},
-    {"Very High", 2.0, "High"},
-}};
-
-const YieldLevel* find_yield_level(std::string_view text) {
-  for (const auto& level : kYieldLevels)
-    if (level.text == text) return &level;
-  return nullptr;
-}
-
 }  // namespace
 
 const std::array<ResourceLook, 4> kResourceLooks{{
@@ -59,6 +41,15 @@ const std::array<ResourceLook, 4> kResourceLooks{{
 
 namespace {
 
+constexpr std::string_view kCatalogueName = "data\\ZETH.DAT";
+
+// A number as the file wrote it, without the zeros a fixed format adds.
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
 // A field that could not be read leaves its entry as it was; the file's
 // failure is reported once by the platform.
 struct CatalogueFile {
@@ -69,23 +60,52 @@ struct CatalogueFile {
     into = std::move(value);
     return true;
   }
-  bool integer(int16_t& into) {
-    const int16_t value = p.read_file_integer_field(kCatalogueFile);  // out of range: error 6 and 0
+  // A number beyond 16 bits is an overflow, stored as 0; the box says where.
+  bool integer(int16_t& into, int record, std::string_view field) {
+    const double value = p.read_file_number_field(kCatalogueFile);
     if (p.file_failed(kCatalogueFile)) return false;
-    into = value;
+    if (!fits_integer16(value)) {
+      p.fail(error::kOverflow, std::string(kCatalogueName) + " record " + std::to_string(record) + ": " +
+                                   std::string(field) + " " + number_text(value));
+      into = 0;
+      return true;
+    }
+    into = store16(value);
     return true;
   }
 };
 
+// One box for the whole file: the first few values the game cannot use,
+// each with its record and field, and how many more there are.
+std::string describe_faults(const std::vector<CatalogueFault>& faults) {
+  constexpr std::size_t kListed = 4;
+  std::string text(kCatalogueName);
+  for (std::size_t i = 0; i < faults.size() && i < kListed; ++i) {
+    const CatalogueFault& fault = faults[i];
+    if (i > 0) text += "\n";
+    text += (i == 0 ? " record " : "record ") + std::to_string(fault.record) + ": " +
+            std::string(fault.field) + " " + fault.value;
+  }
+  if (faults.size() > kListed) {
+    const std::size_t more = faults.size() - kListed;
+    text += "\nand " + std::to_string(more) + (more == 1 ? " more value" : " more values");
+  }
+  return text;
+}
+
 }  // namespace
 
 void load_star_systems(Game& g) {
-  g.p.open_file("data\\ZETH.DAT", kCatalogueFile, FileMode::Read);
+  std::vector<CatalogueFault> faults;
+  g.p.open_file(kCatalogueName, kCatalogueFile, FileMode::Read);
   if (!g.p.file_failed(kCatalogueFile)) {
     CatalogueFile file{g.p};
-    read_star_system_records(file, g.systems);
+    faults = read_star_system_records(file, g.systems);
   }
   g.p.close_files();
+  // The values were made safe as they were read; the player learns of them
+  // once here, and no screen meets them later.
+  if (!faults.empty()) g.p.fail(error::kIllegalFunctionCall, describe_faults(faults));
 }
 
 SystemRecord system_at(Game& g, long index) {

@@ -182,6 +182,8 @@ TEST(QuoteLoading, AMissingOrShortFileIsReportedOnce) {
     h.game.quotes.fill("old");
     load_quotes(h.game);
     EXPECT_EQ(h.backend.error_boxes().size(), size_t(c.boxes)) << c.what;
+    for (const auto& box : h.backend.error_boxes())
+      EXPECT_NE(box.text.find("data\\quotes.DAT"), std::string::npos) << c.what << ": " << box.text;
     EXPECT_EQ(h.game.quotes[1], c.quote1) << c.what;
     EXPECT_EQ(h.game.quotes[3], c.quote3) << c.what;
     if (c.contents) {

@@ -154,6 +154,9 @@ TEST_F(Files, IntegerFieldsRoundTiesToEvenWithin16Bits) {
   const int16_t expected[] = {2, 4, -32768, 32767, 0, 0, 7};
   for (int16_t value : expected) EXPECT_EQ(p_.read_file_integer_field(1), value);
   EXPECT_EQ(error_codes(), (std::vector<int>{6, 6}));
+  // The file's content caused them: each box names the file and the field.
+  EXPECT_EQ(p_.errors()[0].detail, "data\\I field 5: 40000");
+  EXPECT_EQ(p_.errors()[1].detail, "data\\I field 6: -1000000000");
 }
 
 TEST_F(Files, WritingReplacesTheFileWhenClosed) {

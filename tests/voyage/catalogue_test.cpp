@@ -5,12 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "catalogue_variant.hpp"
 #include "voyage/voyage.hpp"
 #include "voyage_support.hpp"
 
 namespace fleet {
 namespace {
 
+using testing::catalogue_with;
+using testing::DataFolder;
+using testing::FieldChange;
 using testing::fixture_dir;
 using testing::HeadlessGame;
 
@@ -103,6 +107,107 @@ TEST(Catalogue, NumberOutOfRangeIsOverflowStoresZeroAndReadingGoesOn) {
   EXPECT_EQ(h.game.systems.system_planets[5], 0);
   EXPECT_EQ(h.game.systems.system_resource_code[5], 5);
   EXPECT_EQ(h.game.systems.system_names[100], "System 100");
+}
+
+// Values no screen can draw: one box when the file is read, naming the file,
+// the record and the field; the value is then made safe where the game can
+// use it, or (an unknown yield level) kept with its harmless behaviour.
+TEST(Catalogue, ValuesOutsideTheirRangesAreOneBoxAtReadingAndMadeSafe) {
+  struct Expected {
+    int record;
+    int planets, code, colour;
+    const char* yield;
+  };
+  struct Case {
+    const char* what;
+    std::vector<FieldChange> changes;
+    std::vector<std::pair<int, std::string>> boxes;  // code and detail
+    std::vector<Expected> after;
+  };
+  std::vector<FieldChange> colour_99_everywhere;
+  for (int n = 1; n <= 100; ++n) colour_99_everywhere.push_back({n, 3, "99"});
+  const Case cases[] = {
+      {"Sol's star colour 99",
+       {{1, 3, "99"}},
+       {{error::kIllegalFunctionCall, "data\\ZETH.DAT record 1: star colour 99"}},
+       {{1, 9, 8, 15, "Medium"}}},
+      {"star colour 16 in systems 2 to 5",
+       {{2, 3, "16"}, {3, 3, "16"}, {4, 3, "16"}, {5, 3, "16"}},
+       {{error::kIllegalFunctionCall,
+         "data\\ZETH.DAT record 2: star colour 16\nrecord 3: star colour 16\nrecord 4: star colour 16\n"
+         "record 5: star colour 16"}},
+       {{2, 2, 8, 15, "High"}, {5, 2, 4, 15, "Medium"}, {6, 2, 2, 15, "Low"}}},
+      {"11 planets in systems 2 to 5",
+       {{2, 1, "11"}, {3, 1, "11"}, {4, 1, "11"}, {5, 1, "11"}},
+       {{error::kIllegalFunctionCall,
+         "data\\ZETH.DAT record 2: planets 11\nrecord 3: planets 11\nrecord 4: planets 11\nrecord 5: planets "
+         "11"}},
+       {{2, 10, 8, 14, "High"}, {4, 10, 1, 4, "Low"}}},
+      {"planets 40000: the overflow of the reading, then 0",
+       {{2, 1, "40000"}},
+       {{error::kOverflow, "data\\ZETH.DAT record 2: planets 40000"}},
+       {{2, 0, 8, 14, "High"}}},
+      {"an overflow and a value out of range: the reading's box, then the file's",
+       {{2, 2, "-1e9"}, {3, 3, "-1"}},
+       {{error::kOverflow, "data\\ZETH.DAT record 2: resource code -1000000000"},
+        {error::kIllegalFunctionCall, "data\\ZETH.DAT record 3: star colour -1"}},
+       {{2, 2, 0, 14, "High"}, {3, 1, 3, 0, "Medium"}}},
+      {"below and above every range in one record, rounded as stored",
+       {{7, 1, "-3"}, {7, 2, "8.5"}, {7, 3, "15.5"}},
+       {{error::kIllegalFunctionCall, "data\\ZETH.DAT record 7: planets -3\nrecord 7: star colour 16"}},
+       {{7, 0, 8, 15, "Medium"}}},
+      {"resource code 9 and -1",
+       {{8, 2, "9"}, {9, 2, "-1"}},
+       {{error::kIllegalFunctionCall,
+         "data\\ZETH.DAT record 8: resource code 9\nrecord 9: resource code -1"}},
+       {{8, 1, 8, 4, "Medium"}, {9, 1, 0, 4, "Low"}}},
+      {"yield levels that are none of the six stay as they are",
+       {{3, 4, "very high"}, {4, 4, "\"High \""}, {5, 4, "\"Very\x07High and then some more words\""}},
+       {{error::kIllegalFunctionCall,
+         "data\\ZETH.DAT record 3: yield level \"very high\"\nrecord 4: yield level \"High \"\n"
+         "record 5: yield level \"Very?High and then s...\""}},
+       {{3, 1, 3, 4, "very high"}, {4, 0, 1, 4, "High "}}},
+      {"a hundred bad values: four listed and the count of the rest",
+       colour_99_everywhere,
+       {{error::kIllegalFunctionCall,
+         "data\\ZETH.DAT record 1: star colour 99\nrecord 2: star colour 99\nrecord 3: star colour 99\n"
+         "record 4: star colour 99\nand 96 more values"}},
+       {{1, 9, 8, 15, "Medium"}, {100, 7, 8, 15, "Very High"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DataFolder data("values", catalogue_with(c.changes), false);
+    HeadlessGame h(data.path);
+    load_star_systems(h.game);
+
+    const auto& boxes = h.backend.error_boxes();
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].code, c.boxes[i].first);
+      EXPECT_EQ(h.platform.errors()[i].detail, c.boxes[i].second);
+      EXPECT_NE(boxes[i].text.find(c.boxes[i].second), std::string::npos) << boxes[i].text;
+    }
+    const StarSystem& s = h.game.systems;
+    for (const Expected& e : c.after) {
+      SCOPED_TRACE(e.record);
+      const auto n = static_cast<size_t>(e.record);
+      EXPECT_EQ(s.system_planets[n], e.planets);
+      EXPECT_EQ(s.system_resource_code[n], e.code);
+      EXPECT_EQ(s.system_star_colour[n], e.colour);
+      EXPECT_EQ(s.system_yield[n], e.yield);
+    }
+    EXPECT_EQ(s.system_names[100], "Groombridge") << "reading went on to the end";
+  }
+}
+
+// "No" in the box ends the program, as in every box.
+TEST(Catalogue, NoInTheValuesBoxEndsTheProgram) {
+  const DataFolder data("no", catalogue_with({{1, 3, "99"}}), false);
+  HeadlessGame h(data.path);
+  h.backend.set_script(parse_key_script("box:no"));
+  EXPECT_THROW(load_star_systems(h.game), ProgramEnded);
+  ASSERT_EQ(h.backend.error_boxes().size(), 1u);
+  EXPECT_FALSE(h.backend.error_boxes()[0].answer);
 }
 
 TEST(Catalogue, TableAccessOutsideTheTablesIsErrorNineAndAnEmptyRecord) {
