@@ -35,8 +35,8 @@ DataRead read_data_file(const std::filesystem::path& path, size_t cap) {
     result.error = errno;
     // A socket cannot be opened at all (ENXIO): it is not a file either.
     result.status = names_nothing(result.error) ? DataRead::Status::Missing
-                    : result.error == ENXIO    ? DataRead::Status::NotAFile
-                                               : DataRead::Status::Unreadable;
+                    : result.error == ENXIO     ? DataRead::Status::NotAFile
+                                                : DataRead::Status::Unreadable;
     return result;
   }
   struct stat info {};
@@ -87,17 +87,13 @@ DataRead read_data_file(const std::filesystem::path& path, size_t cap) {
 
 std::string data_read_problem(const DataRead& read) {
   switch (read.status) {
-    case DataRead::Status::Read:
-      return {};
-    case DataRead::Status::Missing:
-      return "not found";
-    case DataRead::Status::NotAFile:
-      return "not a regular file";
+    case DataRead::Status::Read: return {};
+    case DataRead::Status::Missing: return "not found";
+    case DataRead::Status::NotAFile: return "not a regular file";
     case DataRead::Status::TooLarge:
       if (read.cap % (size_t{1} << 20) == 0) return "larger than " + std::to_string(read.cap >> 20) + " MiB";
       return "larger than " + std::to_string(read.cap) + " bytes";
-    case DataRead::Status::Unreadable:
-      break;
+    case DataRead::Status::Unreadable: break;
   }
   return std::string("cannot be read: ") + std::strerror(read.error);
 }

@@ -62,7 +62,8 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
     }
     // Something that is not a file where a data file should be is as good
     // as no file at all.
-    const bool missing = read.status == DataRead::Status::Missing || read.status == DataRead::Status::NotAFile;
+    const bool missing =
+        read.status == DataRead::Status::Missing || read.status == DataRead::Status::NotAFile;
     std::string detail = opened.name;
     if (read.status != DataRead::Status::Missing) detail += " (" + data_read_problem(read) + ")";
     return report_file_failure(opened, missing ? error::kFileNotFound : error::kPathFileAccessError,

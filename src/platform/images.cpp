@@ -53,7 +53,8 @@ std::optional<DeclaredSize> png_size(std::span<const uint8_t> bytes) {
 std::optional<DeclaredSize> stb_size(std::span<const uint8_t> bytes) {
   if (bytes.size() > size_t(INT_MAX)) return std::nullopt;
   int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) return std::nullopt;
+  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels))
+    return std::nullopt;
   if (width <= 0 || height <= 0) return std::nullopt;
   return DeclaredSize{static_cast<unsigned long>(width), static_cast<unsigned long>(height)};
 }
@@ -111,8 +112,8 @@ ImageHandle Platform::load_image(std::string_view file) {
   if (!path) return not_shown("its name leaves the data folder");
   const DataRead read = read_data_file(*path);
   if (read.status != DataRead::Status::Read) return not_shown(data_read_problem(read));
-  DecodedPicture picture = decode_picture(
-      std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+  DecodedPicture picture =
+      decode_picture(std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
   if (!picture.page) return not_shown(picture.problem);
   const ImageHandle handle = next_image_--;
   auto page = std::make_unique<Page>(std::move(*picture.page));
