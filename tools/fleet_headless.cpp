@@ -43,6 +43,17 @@ constexpr const char* kUsage =
     "  --state FILE     the game state as one flat JSON object\n"
     "  --sounds FILE    the sound operations, one \"OPERATION HANDLE\" per line\n"
     "\n"
+    "Every error box the run answers is written to standard error as it is\n"
+    "answered, one line each:\n"
+    "\n"
+    "  error box #N: TEXT\n"
+    "\n"
+    "N is the error number, TEXT the box's text with each line end and every\n"
+    "other control character made a blank, e.g.\n"
+    "  error box #53: Line: 0 (in main module) File not found data\\ZETH.DAT Continue?\n"
+    "The game's own lines (a picture or sound it goes on without) start with\n"
+    "\"last-fleet: \".\n"
+    "\n"
     "Exit status: 0 after a run, 1 when the run could not be made or an output\n"
     "not written, 2 for bad arguments.\n";
 
@@ -187,8 +198,25 @@ std::string sound_log(const fleet::HeadlessAudio& audio) {
   return out;
 }
 
+// The headless backend, telling each error box it answers on standard
+// error, so scripts and tests see the boxes without reading the state.
+class BoxReportingBackend : public fleet::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  bool ask_continue(int code, const std::string& title, const std::string& text) override {
+    const bool answer = HeadlessBackend::ask_continue(code, title, text);
+    // One line per box; a control character from a data file's text must
+    // not reach the terminal either.
+    std::string line = "error box #" + std::to_string(code) + ": " + text + "\n";
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+      if (static_cast<unsigned char>(line[i]) < 0x20 || line[i] == 0x7F) line[i] = ' ';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return answer;
+  }
+};
+
 int run(const Options& options) {
-  fleet::HeadlessBackend backend(options.clock);
+  BoxReportingBackend backend(options.clock);
   backend.set_script(fleet::parse_key_script(options.keys));
   fleet::Platform platform(backend, options.data);
   fleet::Game game(platform);

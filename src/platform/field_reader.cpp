@@ -1,5 +1,6 @@
 #include "platform/field_reader.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace fleet {
@@ -36,19 +37,24 @@ bool FieldCursor::field_left() {
   return !done();
 }
 
-TextField read_text_field(FieldCursor& c) {
+TextField read_text_field(FieldCursor& c, size_t longest) {
   TextField field;
   if (!c.done() && c.data[c.at] == '"') {
     const size_t closing = c.data.find('"', c.at + 1);
     const size_t end = closing == std::string_view::npos ? c.data.size() : closing;
-    field.text = std::string(c.data.substr(c.at + 1, end - c.at - 1));
+    const size_t length = end - c.at - 1;
+    field.text = std::string(c.data.substr(c.at + 1, std::min(length, longest)));
     field.quoted = closing != std::string_view::npos;
     c.at = field.quoted ? end + 1 : end;
     field.clean = finish_field(c);
     return field;
   }
-  while (!c.done() && !ends_field(c.data[c.at])) field.text += c.data[c.at++];
-  while (!field.text.empty() && is_blank(field.text.back())) field.text.pop_back();
+  const size_t start = c.at;
+  while (!c.done() && !ends_field(c.data[c.at])) ++c.at;
+  // A cut field keeps the rule that a field never ends in blanks.
+  size_t end = c.at - start > longest ? start + longest : c.at;
+  while (end > start && is_blank(c.data[end - 1])) --end;
+  field.text = std::string(c.data.substr(start, end - start));
   finish_field(c);
   return field;
 }

@@ -10,6 +10,12 @@
 
 namespace fleet {
 
+// The longest text the game takes from a field: the longest line a player
+// can type. The platform cuts a longer field to this when it reads it and
+// skips the rest, so a damaged file cannot put megabytes into a name the
+// screens print.
+constexpr size_t kLongestTextField = 255;
+
 // What ended the field just read.
 enum class FieldEnd { Comma, LineEnd, EndOfData };
 
@@ -41,7 +47,10 @@ struct NumberField {
 
 // Both read from the cursor's position, which `field_left` has moved past
 // the leading blanks, and leave it after the field's separator.
-TextField read_text_field(FieldCursor& cursor);
+// `longest` cuts the text; the rest of the field is skipped as the rest of
+// a quoted field is. The save check reads whole fields so that it can refuse
+// a name no player could have typed.
+TextField read_text_field(FieldCursor& cursor, size_t longest = std::string::npos);
 NumberField read_number_field(FieldCursor& cursor);
 
 }  // namespace fleet

@@ -1,11 +1,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "platform/data_read.hpp"
 #include "platform/field_reader.hpp"
 #include "platform/open_file.hpp"
 #include "platform/platform.hpp"
@@ -56,13 +56,19 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
     return report_file_failure(opened, error::kPathNotFound, opened.name);
 
   if (mode == FileMode::Read) {
-    if (!fs::exists(*path, ec)) return report_file_failure(opened, error::kFileNotFound, opened.name);
-    std::ifstream in(*path, std::ios::binary);
-    if (!in || fs::is_directory(*path, ec))
-      return report_file_failure(opened, error::kPathFileAccessError, opened.name);
-    opened.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
-    return;
+    DataRead read = read_data_file(*path);
+    if (read.status == DataRead::Status::Read) {
+      opened.data = std::move(read.bytes);
+      return;
+    }
+    // Something that is not a file where a data file should be is as good
+    // as no file at all.
+    const bool missing =
+        read.status == DataRead::Status::Missing || read.status == DataRead::Status::NotAFile;
+    std::string detail = opened.name;
+    if (read.status != DataRead::Status::Missing) detail += " (" + data_read_problem(read) + ")";
+    return report_file_failure(opened, missing ? error::kFileNotFound : error::kPathFileAccessError,
+                               std::move(detail));
   }
 
   opened.target = *path;
@@ -161,7 +167,7 @@ std::string Platform::read_file_text_field(int number) {
     return {};
   }
   ++file->fields_read;
-  TextField field = read_text_field(cursor);
+  TextField field = read_text_field(cursor, kLongestTextField);
   file->position = cursor.at;
   return std::move(field.text);
 }
@@ -184,24 +190,23 @@ double Platform::read_file_number_field(int number) {
 Platform::QuietRead Platform::read_file_quietly(std::string_view name, size_t max_bytes) const {
   QuietRead result;
   const std::optional<fs::path> path = map_data_name(name);
-  std::error_code ec;
-  if (!path || !fs::exists(*path, ec)) return result;
-  result.status = QuietRead::Status::Unreadable;
-  if (!fs::is_regular_file(*path, ec)) return result;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return result;
-  // One byte more than allowed tells a file that is too long without
-  // reading all of it.
-  std::string bytes(max_bytes + 1, '\0');
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  if (in.bad()) return result;
-  bytes.resize(size_t(in.gcount()));
-  if (bytes.size() > max_bytes) {
-    result.status = QuietRead::Status::TooLong;
-    return result;
+  if (!path) return result;
+  DataRead read = read_data_file(*path, std::min(max_bytes, kDataFileCap));
+  switch (read.status) {
+    case DataRead::Status::Read:
+      result.status = QuietRead::Status::Read;
+      result.bytes = std::move(read.bytes);
+      break;
+    case DataRead::Status::Missing:
+      break;
+    case DataRead::Status::NotAFile:
+    case DataRead::Status::Unreadable:
+      result.status = QuietRead::Status::Unreadable;
+      break;
+    case DataRead::Status::TooLarge:
+      result.status = QuietRead::Status::TooLong;
+      break;
   }
-  result.status = QuietRead::Status::Read;
-  result.bytes = std::move(bytes);
   return result;
 }
 

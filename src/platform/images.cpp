@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <vector>
+#include <new>
+#include <string>
 
 #include "lodepng.h"
+#include "platform/data_read.hpp"
 #include "platform/picture_decode.hpp"
 #include "platform/platform.hpp"
 #include "platform/raster.hpp"
@@ -35,6 +35,30 @@ Page page_from_rgba(const unsigned char* rgba, size_t width, size_t height) {
   return page;
 }
 
+// Width and height as the header declares them, read without decoding.
+struct DeclaredSize {
+  unsigned long width = 0, height = 0;
+};
+
+std::optional<DeclaredSize> png_size(std::span<const uint8_t> bytes) {
+  LodePNGState state;
+  lodepng_state_init(&state);
+  unsigned width = 0, height = 0;
+  const unsigned failed = lodepng_inspect(&width, &height, &state, bytes.data(), bytes.size());
+  lodepng_state_cleanup(&state);
+  if (failed) return std::nullopt;
+  return DeclaredSize{width, height};
+}
+
+std::optional<DeclaredSize> stb_size(std::span<const uint8_t> bytes) {
+  if (bytes.size() > size_t(INT_MAX)) return std::nullopt;
+  int width = 0, height = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels))
+    return std::nullopt;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return DeclaredSize{static_cast<unsigned long>(width), static_cast<unsigned long>(height)};
+}
+
 std::optional<Page> decode_png(std::span<const uint8_t> bytes) {
   unsigned char* rgba = nullptr;
   unsigned width = 0, height = 0;
@@ -57,39 +81,42 @@ std::optional<Page> decode_with_stb(std::span<const uint8_t> bytes) {
   return page_from_rgba(rgba.get(), size_t(width), size_t(height));
 }
 
-// nullopt for anything but a readable regular file (a folder named like a
-// picture must not throw out of the reader).
-std::optional<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes(size);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-  if (size_t(in.gcount()) != size) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
-std::optional<Page> decode_picture(std::span<const uint8_t> bytes) {
-  if (is_png(bytes)) return decode_png(bytes);
-  return decode_with_stb(bytes);
+DecodedPicture decode_picture(std::span<const uint8_t> bytes) {
+  const bool png = is_png(bytes);
+  const std::optional<DeclaredSize> size = png ? png_size(bytes) : stb_size(bytes);
+  if (!size) return {std::nullopt, "not a picture that can be decoded"};
+  if (size->width > kLargestPictureSide || size->height > kLargestPictureSide)
+    return {std::nullopt, "it declares " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+                              " pixels, more than " + std::to_string(kLargestPictureSide) + " on a side"};
+  try {
+    std::optional<Page> page = png ? decode_png(bytes) : decode_with_stb(bytes);
+    if (!page) return {std::nullopt, "not a picture that can be decoded"};
+    return {std::move(page), {}};
+  } catch (const std::bad_alloc&) {
+    // Memory is short, not the picture wrong: the game goes on without it.
+    return {std::nullopt, "out of memory while decoding it"};
+  }
 }
 
 ImageHandle Platform::load_image(std::string_view file) {
   // The game never tests the handle, so a missing or broken picture gives
-  // -1 quietly; copying or freeing -1 then does nothing.
+  // -1 and no box; copying or freeing -1 then does nothing. The player is
+  // told on standard error which picture it was and why.
+  const auto not_shown = [&](const std::string& why) {
+    notice("picture " + std::string(file) + " not shown: " + why);
+    return ImageHandle{-1};
+  };
   const auto path = map_data_name(file);
-  if (!path) return -1;
-  auto bytes = read_whole_file(*path);
-  if (!bytes) return -1;
-  auto picture = decode_picture(*bytes);
-  if (!picture) return -1;
+  if (!path) return not_shown("its name leaves the data folder");
+  const DataRead read = read_data_file(*path);
+  if (read.status != DataRead::Status::Read) return not_shown(data_read_problem(read));
+  DecodedPicture picture =
+      decode_picture(std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+  if (!picture.page) return not_shown(picture.problem);
   const ImageHandle handle = next_image_--;
-  auto page = std::make_unique<Page>(std::move(*picture));
+  auto page = std::make_unique<Page>(std::move(*picture.page));
   page->version = presented_version_ + 1;  // never mistaken for the page presented last
   images_[handle] = std::move(page);
   return handle;

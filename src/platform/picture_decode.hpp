@@ -4,14 +4,26 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/page.hpp"
 
 namespace fleet {
 
+// The largest side of any page the game makes. A picture that declares more
+// is refused from its header alone, before anything is decoded, so a small
+// file cannot ask for gigabytes.
+constexpr int kLargestPictureSide = 4096;
+
+struct DecodedPicture {
+  std::optional<Page> page;
+  std::string problem;  // why there is no page, for the message naming the file
+};
+
 // The decoder follows the file's signature: PNG, BMP ("BM" with a matching
 // size), JPEG (FF D8), else the general decoder. Pixels are 0xFFRRGGBB.
-// nullopt when the bytes do not decode.
-std::optional<Page> decode_picture(std::span<const uint8_t> bytes);
+// No page when the bytes do not decode, declare a side over
+// kLargestPictureSide, or do not fit in memory.
+DecodedPicture decode_picture(std::span<const uint8_t> bytes);
 
 }  // namespace fleet

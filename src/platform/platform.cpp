@@ -1,8 +1,10 @@
 #include "platform/platform.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/open_file.hpp"
+#include "platform/picture_decode.hpp"
 
 namespace fleet {
 
@@ -76,7 +78,7 @@ void Platform::set_screen_mode(ImageHandle h) {
 }
 
 ImageHandle Platform::create_image(int width, int height) {
-  if (width < 1 || height < 1 || width > 4096 || height > 4096) {
+  if (width < 1 || height < 1 || width > kLargestPictureSide || height > kLargestPictureSide) {
     fail(error::kIllegalFunctionCall);
     return -1;
   }
@@ -149,6 +151,14 @@ void Platform::fail(int code, std::string detail) {
   std::snprintf(text.data(), text.size() + 1, "Line: %u (in %s)\n%s%s", 0u, "main module", message.c_str(),
                 "\nContinue?");
   if (!backend_.ask_continue(code, title, text)) throw ProgramEnded{1};
+}
+
+void Platform::notice(const std::string& line) {
+  // A missing title picture would otherwise be named on every visit of the title.
+  if (std::find(notices_.begin(), notices_.end(), line) != notices_.end()) return;
+  notices_.push_back(line);
+  const std::string text = "last-fleet: " + line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 // ---- presentation ----

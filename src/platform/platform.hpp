@@ -150,6 +150,12 @@ class Platform {
   // Table subscripts: error 9 when index is outside lo..hi (returns false).
   bool check_subscript(long index, long lo, long hi);
   const std::vector<ErrorRecord>& errors() const { return errors_; }
+  // What the game goes on without (a picture or a sound it cannot use) is no
+  // error box: the rules go on with no picture or silence. It is written as
+  // one line "last-fleet: LINE" on standard error, each line once per run;
+  // tests read the lines back.
+  void notice(const std::string& line);
+  const std::vector<std::string>& notices() const { return notices_; }
 
   // ---- what is shown (for presenters, tests and the runner) ----
   Page& page() { return *shown_; }
@@ -193,6 +199,7 @@ class Platform {
   Random24 random_;
   std::map<int, std::unique_ptr<OpenFile>> files_;
   std::vector<ErrorRecord> errors_;
+  std::vector<std::string> notices_;
   uint64_t presented_version_ = ~uint64_t{0};
   const Page* presented_page_ = nullptr;
   uint64_t scrolls_ = 0;  // lets an input line find its echo after the print area scrolled

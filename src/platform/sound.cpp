@@ -1,19 +1,24 @@
-#include <fstream>
-#include <iterator>
-
+#include "platform/data_read.hpp"
 #include "platform/platform.hpp"
 
 namespace fleet {
 
-// A sound that cannot be read is silence (handle 0), never an error box.
+// A sound that cannot be read is silence (handle 0), never an error box; the
+// player is told on standard error which file it was and why.
 SoundHandle Platform::open_sound(std::string_view file, std::string_view /*options change nothing*/) {
+  const auto not_played = [&](const std::string& why) {
+    notice("sound " + std::string(file) + " not played: " + why);
+    return SoundHandle{0};
+  };
   const auto path = map_data_name(file);
-  if (!path) return 0;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return 0;
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || bytes.empty()) return 0;
-  return backend_.audio().open(std::string(file), std::move(bytes));
+  if (!path) return not_played("its name leaves the data folder");
+  DataRead read = read_data_file(*path);
+  if (read.status != DataRead::Status::Read) return not_played(data_read_problem(read));
+  std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
+  read.bytes = {};
+  const SoundHandle handle = bytes.empty() ? 0 : backend_.audio().open(std::string(file), std::move(bytes));
+  if (handle == 0) return not_played("not an Ogg Vorbis sound");
+  return handle;
 }
 
 void Platform::play_sound(SoundHandle h) {

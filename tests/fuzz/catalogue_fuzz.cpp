@@ -30,8 +30,9 @@ struct MemoryFields {
     if (!cursor.field_left()) return false;
     ++fields_read;
     const size_t before = cursor.at;
-    TextField field = read_text_field(cursor);
+    TextField field = read_text_field(cursor, kLongestTextField);
     check(cursor.at > before && cursor.at <= cursor.data.size());
+    check(field.text.size() <= kLongestTextField);
     if (cursor.data[before] != '"') {
       check(field.text.find_first_of(",\r\n") == std::string::npos);
       check(field.text.empty() || (field.text.back() != ' ' && field.text.back() != '\t'));

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FieldCursor cursor{std::string_view(reinterpret_cast<const char*>(data), size)};
   for (int k = 1; k <= kQuotes && cursor.field_left(); ++k) {
     const size_t before = cursor.at;
-    const TextField field = read_text_field(cursor);
+    const TextField field = read_text_field(cursor, kLongestTextField);
     check(cursor.at > before && cursor.at <= size);
     // A field that opens with a double quote runs to the next one (or to the
     // end of the file) and holds none; any other ends at a comma or a line
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(field.text.find_first_of(",\r\n") == std::string::npos);
       check(field.text.empty() || (field.text.back() != ' ' && field.text.back() != '\t'));
     }
-    check(field.text.size() <= size);
+    check(field.text.size() <= size && field.text.size() <= kLongestTextField);
   }
   return 0;
 }

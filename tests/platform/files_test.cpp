@@ -1,14 +1,18 @@
 // Files: the data-folder names, the field reader, failures reported once,
-// and saves that never lose the previous file.
+// what stands where a data file should be, and saves that never lose the
+// previous file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <iterator>
 
+#include "platform/data_read.hpp"
 #include "test_support.hpp"
+#include "voyage/voyage.hpp"
 
 namespace fleet {
 namespace {
@@ -157,6 +161,136 @@ TEST_F(Files, IntegerFieldsRoundTiesToEvenWithin16Bits) {
   // The file's content caused them: each box names the file and the field.
   EXPECT_EQ(p_.errors()[0].detail, "data\\I field 5: 40000");
   EXPECT_EQ(p_.errors()[1].detail, "data\\I field 6: -1000000000");
+}
+
+// A folder, a FIFO, a device or a link to one where a data file should be
+// counts as the file missing; a file over the cap as one that cannot be
+// read. Each reader refuses it at once (a FIFO without a writer used to hang
+// start-up, /dev/zero to eat memory without end, a folder to throw out of
+// the sound reader) and names it once: a box for a numbered file, a line on
+// standard error for a sound or a picture.
+TEST_F(Files, OnlyRegularFilesUpToTheCapAreRead) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& at, const fs::path& dir);
+    int code;             // the box of a numbered file
+    const char* problem;  // as the box and the line name it
+    Platform::QuietRead::Status quiet;
+  };
+  using Quiet = Platform::QuietRead::Status;
+  const Case cases[] = {
+      {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, 53,
+       "not a regular file", Quiet::Unreadable},
+      {"a FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, 53,
+       "not a regular file", Quiet::Unreadable},
+      {"a link to /dev/zero",
+       [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }, 53,
+       "not a regular file", Quiet::Unreadable},
+      {"a link to a folder",
+       [](const fs::path& at, const fs::path& dir) {
+         fs::create_directory(dir / "elsewhere");
+         fs::create_directory_symlink(dir / "elsewhere", at);
+       },
+       53, "not a regular file", Quiet::Unreadable},
+      {"a file one byte over the cap",
+       [](const fs::path& at, const fs::path&) {
+         std::ofstream{at};
+         fs::resize_file(at, kDataFileCap + 1);
+       },
+       75, "larger than 8 MiB", Quiet::TooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* name : {"ZETH.DAT", "zeth1.ogg", "title.jpg", "SAVE1"}) c.make(dir_ / name, dir_);
+    HeadlessBackend backend;
+    Platform platform(backend, dir_);
+
+    platform.open_file("data\\ZETH.DAT", 1, FileMode::Read);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(platform.read_file_text_field(1), "");
+    ASSERT_EQ(platform.errors().size(), 1u);
+    EXPECT_EQ(platform.errors()[0].code, c.code);
+    EXPECT_EQ(platform.errors()[0].detail, std::string("data\\ZETH.DAT (") + c.problem + ")");
+    platform.close_files();
+
+    EXPECT_EQ(platform.open_sound("data\\zeth1.ogg", "sync"), 0u);
+    EXPECT_EQ(platform.load_image("data\\title.jpg"), -1);
+    EXPECT_EQ(platform.read_file_quietly("data\\SAVE1", 4096).status, c.quiet);
+    EXPECT_EQ(platform.errors().size(), 1u);  // sounds and pictures give no box
+    EXPECT_EQ(platform.notices(),
+              (std::vector<std::string>{std::string("sound data\\zeth1.ogg not played: ") + c.problem,
+                                        std::string("picture data\\title.jpg not shown: ") + c.problem}));
+  }
+}
+
+TEST_F(Files, ALinkToAFileReadsAsTheFile) {
+  // The build links the whole data folder; a link inside it is as good.
+  fs::create_directory(dir_ / "real");
+  std::ofstream(dir_ / "real" / "Q.DAT") << "linked,1";
+  fs::create_symlink(dir_ / "real" / "Q.DAT", dir_ / "Q.DAT");
+  p_.open_file("data\\Q.DAT", 1, FileMode::Read);
+  EXPECT_EQ(p_.read_file_text_field(1), "linked");
+  EXPECT_EQ(p_.read_file_quietly("data\\Q.DAT", 100).bytes, "linked,1");
+  EXPECT_TRUE(p_.errors().empty());
+}
+
+TEST_F(Files, AMissingSoundOrPictureIsNamedOnceOnStandardError) {
+  ::testing::internal::CaptureStderr();
+  for (int visit = 0; visit < 3; ++visit) {
+    EXPECT_EQ(p_.load_image("data\\title.jpg"), -1);
+    EXPECT_EQ(p_.open_sound("data\\m_title.ogg", "sync"), 0u);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "last-fleet: picture data\\title.jpg not shown: not found\n"
+            "last-fleet: sound data\\m_title.ogg not played: not found\n");
+  EXPECT_TRUE(g_.backend.error_boxes().empty());
+}
+
+// Longer than a player can type: the first 255 characters are kept and the
+// rest of the field is skipped, so the next field reads as it should.
+TEST_F(Files, LongTextFieldsAreCutAndTheirRestSkipped) {
+  const std::string quoted = std::string(200, 'B') + "," + std::string(200, 'C');
+  write("L.DAT", std::string(300, 'A') + ",7\r\n" +                         // plain
+                     "\"" + quoted + "\" tail,next\n" +                     // quoted, commas inside
+                     std::string(250, 'E') + std::string(10, ' ') + "x," +  // cut among blanks
+                     std::string(255, 'D') + " \t,end");                    // the longest kept whole
+  p_.open_file("data\\L.DAT", 1, FileMode::Read);
+  EXPECT_EQ(p_.read_file_text_field(1), std::string(255, 'A'));
+  EXPECT_EQ(p_.read_file_integer_field(1), 7);
+  EXPECT_EQ(p_.read_file_text_field(1), quoted.substr(0, 255));
+  EXPECT_EQ(p_.read_file_text_field(1), "next");
+  EXPECT_EQ(p_.read_file_text_field(1), std::string(250, 'E'));
+  EXPECT_EQ(p_.read_file_text_field(1), std::string(255, 'D'));
+  EXPECT_EQ(p_.read_file_text_field(1), "end");
+  EXPECT_TRUE(p_.errors().empty());
+}
+
+// One huge line as the star systems: one box, and the first system's name
+// is a name, not megabytes across the screen. At 20 MB the file is over the
+// cap and not read at all; just under the cap its one field is read and cut.
+TEST_F(Files, AStarCatalogueOfOneHugeLineGivesOneBoxAndAShortName) {
+  struct Case {
+    size_t bytes;
+    int code;
+    const char* detail;
+    std::string first_name;
+  };
+  const Case cases[] = {
+      {20'000'000, 75, "data\\ZETH.DAT (larger than 8 MiB)", ""},
+      {kDataFileCap - 1, 62, "data\\ZETH.DAT (after 1 fields)", std::string(255, 'Z')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    write("ZETH.DAT", std::string(c.bytes, 'Z'));
+    testing::HeadlessGame g(dir_);
+    load_star_systems(g.game);
+    EXPECT_EQ(g.game.systems.system_names[1], c.first_name);
+    ASSERT_EQ(g.backend.error_boxes().size(), 1u);
+    EXPECT_EQ(g.platform.errors()[0].code, c.code);
+    EXPECT_EQ(g.platform.errors()[0].detail, c.detail);
+  }
 }
 
 TEST_F(Files, WritingReplacesTheFileWhenClosed) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,24 @@
 #include "lodepng.h"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/platform.hpp"
+
+// Every allocation of this test program goes through here, so a test can
+// make the large ones fail as they do when memory runs out.
+namespace {
+std::atomic<size_t> fail_allocations_above{SIZE_MAX};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size > fail_allocations_above.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+// The compiler cannot see that the replaced new above is malloc underneath.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace fleet {
 namespace {
@@ -203,6 +224,111 @@ TEST_F(Images, MissingOrBrokenPicturesGiveMinusOneQuietly) {
     EXPECT_EQ(p().load_image(name), -1);
   }
   EXPECT_TRUE(p().errors().empty());
+  EXPECT_TRUE(backend.error_boxes().empty());
+}
+
+// A PNG of width x height one-bit grey pixels, all black: the rows
+// compress to almost nothing, so a picture that asks for gigabytes once
+// decoded is a few kilobytes on disk.
+std::vector<unsigned char> black_png(uint32_t width, uint32_t height) {
+  std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&out](const char* type, const std::vector<unsigned char>& data) {
+    const uint32_t length = uint32_t(data.size());
+    for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(length >> shift));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uint32_t crc = lodepng_crc32(out.data() + start, out.size() - start);
+    for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(crc >> shift));
+  };
+  std::vector<unsigned char> header;
+  for (uint32_t value : {width, height})
+    for (int shift : {24, 16, 8, 0}) header.push_back(uint8_t(value >> shift));
+  header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit grey, no interlace
+  chunk("IHDR", header);
+
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  const std::vector<unsigned char> row(1 + (width + 7) / 8, 0);  // filter byte 0, black
+  std::vector<unsigned char> compressed;
+  unsigned char buffer[65536];
+  for (uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    z.next_in = const_cast<unsigned char*>(row.data());
+    z.avail_in = last ? 0 : uInt(row.size());
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      compressed.insert(compressed.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", compressed);
+  chunk("IEND", {});
+  return out;
+}
+
+// A baseline JPEG whose frame header is made to declare another size.
+std::vector<unsigned char> jpeg_declaring(uint16_t width, uint16_t height) {
+  std::vector<unsigned char> jpeg = jpeg_of(std::vector<uint32_t>(16 * 8, 0x808080), 16, 8);
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xC0) continue;
+    // FF C0, length (2), precision (1), height (2), width (2)
+    jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+    jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+    return jpeg;
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// A picture that declares more than 4096 pixels on a side (the largest page
+// the game makes) is refused from its header, before anything is decoded:
+// the 20000 x 20000 one would take 1.6 GB as a page.
+TEST_F(Images, PicturesOverTheLargestPageAreRefusedFromTheirHeader) {
+  struct Case {
+    const char* file;
+    std::vector<unsigned char> bytes;
+    const char* declares;  // nullptr: the picture loads
+  };
+  const Case cases[] = {
+      {"bomb.png", black_png(20000, 20000), "20000x20000"},
+      {"wide.png", black_png(4097, 1), "4097x1"},
+      {"tall.png", black_png(1, 4097), "1x4097"},
+      {"widest.png", black_png(4096, 2), nullptr},
+      {"bomb.jpg", jpeg_declaring(16, 5000), "16x5000"},
+      {"wide.jpg", jpeg_declaring(60000, 8), "60000x8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_LT(c.bytes.size(), 100'000u);  // small on disk, whatever it declares
+    write(data / c.file, c.bytes);
+    const ImageHandle h = p().load_image(std::string("data\\") + c.file);
+    if (!c.declares) {
+      EXPECT_LT(h, -1);
+      continue;
+    }
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(p().notices().back(), std::string("picture data\\") + c.file + " not shown: it declares " +
+                                        c.declares + " pixels, more than 4096 on a side");
+  }
+  EXPECT_EQ(p().notices().size(), 5u);
+  EXPECT_TRUE(backend.error_boxes().empty());
+}
+
+// Memory that runs out while a picture is made into a page refuses that
+// picture; the program goes on, and the next picture loads.
+TEST_F(Images, RunningOutOfMemoryWhileDecodingRefusesThePicture) {
+  std::vector<uint32_t> screen(640 * 480, 0x204060);
+  write(data / "screen.png", png_of(screen, 640, 480));
+  fail_allocations_above = 1 << 20;  // the page alone is 1.2 MB
+  const ImageHandle refused = p().load_image("data\\screen.png");
+  fail_allocations_above = SIZE_MAX;
+  EXPECT_EQ(refused, -1);
+  EXPECT_EQ(p().notices(),
+            std::vector<std::string>{"picture data\\screen.png not shown: out of memory while decoding it"});
+  EXPECT_LT(p().load_image("data\\screen.png"), -1);
   EXPECT_TRUE(backend.error_boxes().empty());
 }
 

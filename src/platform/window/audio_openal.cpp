@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "platform/window/ogg_decode.hpp"
@@ -140,7 +141,13 @@ void OpenAlAudio::ensure_decoded(Sound& s) {
 }
 
 void OpenAlAudio::decode(Sound& s) {
-  DecodedSound pcm = decode_ogg_vorbis(s.bytes, output_rate_);
+  DecodedSound pcm;
+  try {
+    pcm = decode_ogg_vorbis(s.bytes, output_rate_);
+  } catch (const std::bad_alloc&) {
+    // A sound too long for the memory left stays silent; the game goes on.
+    std::cerr << "last-fleet: sound " << s.name << " not played: out of memory while decoding it\n";
+  }
   ALuint buffer = 0;
   // OpenAL sizes buffers in an int.
   if (pcm.channels > 0 && !pcm.samples.empty() &&
