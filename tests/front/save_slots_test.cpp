@@ -123,6 +123,16 @@ std::string with_gate(int gate) {
   return std::to_string(gate) + line.substr(line.find(',')) + "\r\n";
 }
 
+// The example line with field `n` (from 1) replaced.
+std::string with_field(int n, const std::string& value) {
+  std::string line = kNewGameLine;
+  size_t start = 0;
+  for (int i = 1; i < n; ++i) start = line.find(',', start) + 1;
+  size_t end = line.find(',', start);
+  if (end == std::string::npos) end = line.size();
+  return line.replace(start, end - start, value) + "\r\n";
+}
+
 std::string box_row(unsigned char left, const std::string& inner, unsigned char right) {
   return std::string(1, char(left)) + inner + std::string(1, char(right));
 }
@@ -483,8 +493,8 @@ void play_a_while(Game& g) {
 TEST(LoadGame, AWholeSlotSetsTheSavedValuesAndNothingElse) {
   SlotFolder folder("load_whole");
   const std::string line =
-      "37,12,\"Smith, John\",4012,7,101.5,53,44,76,82,35,69,6,78,5,28,100,900,50,100,50,12.5,120,250,200,.5,"
-      "800,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,6020,1,0,1,0\r\n";
+      "37,12,\"Smith, John\",4012,7,101,53,44,76,82,35,69,6,78,5,28,100,900,50,100,50,510,120,250,200,990,"
+      "800,2,1,3,4,5,6,7,8,9,10,11,12,13,14,13,15,6020,1,0,1,0\r\n";
   folder.write(2, line);
   SlotGame s(folder.dir);
   play_a_while(s.game);
@@ -498,8 +508,8 @@ TEST(LoadGame, AWholeSlotSetsTheSavedValuesAndNothingElse) {
   const Game& g = s.game;
   EXPECT_EQ(format_save_line(save_record_of(g)) + "\r\n", line);
   EXPECT_EQ(g.voyage.captain_name, "Smith, John");
-  EXPECT_EQ(g.stats.food, 101.5f);
-  EXPECT_EQ(g.crew.job_training, 12.5f);
+  EXPECT_EQ(g.stats.food, 101.0f);
+  EXPECT_EQ(g.crew.job_training, 510.0f);
   EXPECT_EQ(g.game_loaded, 1.0f);
   EXPECT_TRUE(s.backend.error_boxes().empty());
 
@@ -535,6 +545,12 @@ TEST(LoadGame, ASlotThatCannotBeLoadedChangesNothingAndSaysSo) {
       {"population 40000", "1,18,\"\",40000" + line.substr(12) + "\r\n", "SAVE  2 is damaged"},
       {"text in a number", "1,18,\"\",6070,12,lots" + line.substr(17) + "\r\n", "SAVE  2 is damaged"},
       {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "SAVE  2 is damaged"},
+      // Values that no game reaches, which overflowed in play once loaded.
+      {"population -32768", with_field(4, "-32768"), "SAVE  2 is damaged"},
+      {"ever aboard -32768", with_field(44, "-32768"), "SAVE  2 is damaged"},
+      {"ever aboard 32767", with_field(44, "32767"), "SAVE  2 is damaged"},
+      {"hydroponics 3.4e38", with_field(17, "3.4e38"), "SAVE  2 is damaged"},
+      {"research 1e9", with_field(27, "1e9"), "SAVE  2 is damaged"},
       {"far too long", std::string(100000, '1'), "SAVE  2 is damaged"},
   };
   for (const Case& c : cases) {
