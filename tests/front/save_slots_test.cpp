@@ -2,6 +2,7 @@
 // the chooser, what a save writes and what a load may change.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,6 +379,91 @@ TEST(SaveFailure, AGameKilledInTheMiddleOfASaveLeavesTheOldGame) {
   // The old game still loads.
   const SlotReading back = read_save_slot(*folder.contents(3));
   EXPECT_TRUE(back.record);
+}
+
+// The child of save_in_child is killed by the file size limit once part of
+// the new line is on the disk.
+void die_part_way_through_the_save() {
+  signal(SIGXFSZ, SIG_DFL);
+  rlimit small{};
+  getrlimit(RLIMIT_FSIZE, &small);
+  small.rlim_cur = 30;
+  setrlimit(RLIMIT_FSIZE, &small);
+}
+
+bool is_slot_temporary(const std::string& name, int slot) {
+  const std::string prefix = ".SAVE" + std::to_string(slot) + ".";
+  return name.size() == prefix.size() + 10 && name.starts_with(prefix) && name.ends_with(".tmp");
+}
+
+TEST(SaveTemporaries, CopiesLeftByKilledSavesGoAtTheNextSaveAndAtStartUp) {
+  SlotFolder folder("stale_copies");
+  const std::string old_game = std::string(kNewGameLine) + "\r\n";
+  folder.write(3, old_game);
+  // Files that are no save's copies stay whatever happens.
+  for (const char* name : {".SAVE3.tmp", "SAVE3.bak", ".SAVE4.abcdef.tmp", ".ZETH.DAT.abcdef.tmp"})
+    std::ofstream(folder.dir / name) << "mine";
+  const std::vector<std::string> others = {".SAVE3.tmp", ".SAVE4.abcdef.tmp", ".ZETH.DAT.abcdef.tmp", "SAVE3",
+                                           "SAVE3.bak"};
+  auto copies = [&folder] {
+    std::vector<std::string> names;
+    for (const std::string& name : folder.written())
+      if (is_slot_temporary(name, 3)) names.push_back(name);
+    return names;
+  };
+  // Each killed save leaves its copy, and clears the one before: they no
+  // longer pile up.
+  auto kill_a_save = [&] {
+    const int status = save_in_child(folder, die_part_way_through_the_save, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_EQ(folder.contents(3), old_game);
+  };
+
+  kill_a_save();
+  const std::vector<std::string> first = copies();
+  kill_a_save();
+  EXPECT_NE(copies(), first);
+  {
+    // A save into another slot that completes clears them.
+    SlotGame s(folder.dir);
+    s.on_command_screen();
+    ASSERT_TRUE(std::holds_alternative<Ended>(s.run(save_and_quit, "enter enter")));
+    EXPECT_TRUE(s.backend.error_boxes().empty());
+  }
+  EXPECT_TRUE(copies().empty());
+  std::vector<std::string> with_slot_1 = others;
+  with_slot_1.insert(with_slot_1.begin() + 3, "SAVE1");
+  EXPECT_EQ(folder.written(), with_slot_1);
+
+  kill_a_save();
+  {
+    // The next run clears them as it starts.
+    SlotGame s(folder.dir);
+    program_start(s.game);
+    EXPECT_TRUE(s.backend.error_boxes().empty());
+  }
+  EXPECT_TRUE(copies().empty());
+  EXPECT_EQ(folder.written(), with_slot_1);
+  EXPECT_EQ(folder.contents(3), old_game);
+}
+
+TEST(SaveBox, ASaveKeepsTheSlotsModeAndANewSlotTakesTheUmasks) {
+  SlotFolder folder("save_mode");
+  folder.write(2, std::string(kNewGameLine) + "\r\n");
+  fs::permissions(folder.slot(2), fs::perms(0644));
+  const mode_t previous = umask(027);
+  for (const char* keys : {"down enter enter", "up enter enter"}) {
+    SlotGame s(folder.dir);
+    s.game.voyage.captain_name = "Ilse";
+    s.on_command_screen();
+    ASSERT_TRUE(std::holds_alternative<Ended>(s.run(save_and_quit, keys)));
+  }
+  umask(previous);
+  EXPECT_NE(folder.contents(2)->find("Ilse"), std::string::npos);
+  EXPECT_EQ(fs::status(folder.slot(2)).permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_NE(folder.contents(3)->find("Ilse"), std::string::npos);
+  EXPECT_EQ(fs::status(folder.slot(3)).permissions() & fs::perms::all, fs::perms(0640));
 }
 
 // ---- the load box ----
