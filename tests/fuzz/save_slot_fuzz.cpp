@@ -54,8 +54,9 @@ void check_ranges(const SaveRecord& r) {
     check(within(stat, 0, 100));
   check(within(r.cruiser_progress, 0, 99));
   const CrewRoster& c = r.crew;
-  for (const float job : {c.job_hydroponics, c.job_recycling, c.job_fleet_repair, c.job_medicine, c.job_training,
-                          c.job_policing, c.job_entertainer, c.job_navigation, c.job_spies, c.job_research})
+  for (const float job :
+       {c.job_hydroponics, c.job_recycling, c.job_fleet_repair, c.job_medicine, c.job_training,
+        c.job_policing, c.job_entertainer, c.job_navigation, c.job_spies, c.job_research})
     check(within(job, 0, 990, 10));
   check(within(c.job_cruiser_build, 0, 500, 10));
   for (int i = 0; i < kSavedPlanets; ++i) {
@@ -81,7 +82,8 @@ const fs::path& play_folder() {
       const std::string file = entry.path().filename().string();
       if (!file.starts_with("SAVE") && !file.ends_with(".tmp")) fs::create_symlink(entry.path(), made / file);
     }
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("fleet_fuzz_slot_" + std::to_string(getpid()))); });
+    std::atexit(
+        [] { fs::remove_all(fs::temp_directory_path() / ("fleet_fuzz_slot_" + std::to_string(getpid()))); });
     return made;
   }();
   return dir;
@@ -92,8 +94,8 @@ const fs::path& play_folder() {
 std::string random_key(std::mt19937& engine) {
   static const std::vector<std::pair<int, std::string>> kKeys = {
       {14, kKeyUp}, {18, kKeyDown}, {6, kKeyLeft}, {8, kKeyRight}, {16, kKeyEnter}, {12, kKeySpace},
-      {3, "y"},     {2, "n"},       {2, "r"},      {1, "a"},      {1, "b"},       {1, "c"},
-      {1, "d"},     {1, "1"},       {1, "5"},      {1, "0"},      {1, "-"},       {1, kKeyBackspace},
+      {3, "y"},     {2, "n"},       {2, "r"},      {1, "a"},       {1, "b"},        {1, "c"},
+      {1, "d"},     {1, "1"},       {1, "5"},      {1, "0"},       {1, "-"},        {1, kKeyBackspace},
   };
   int total = 0;
   for (const auto& [weight, key] : kKeys) total += weight;
