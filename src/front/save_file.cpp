@@ -29,9 +29,10 @@ constexpr std::array<SaveFieldRange, kSaveFields> kSaveFieldRanges{{
     // The threat bar stores anything above 21 back as 21, and a jump sets 0.
     {"enemy_approach", 0, 21, 1},
     {"captain_name", 0, kCaptainNameMaxLength, 1},
-    // Never more than were ever aboard. Below 0 only for the first key after
-    // turns that killed everyone, before the end test has run: turns alone
-    // settle near -430; the rest leaves room for harvest losses.
+    // Never more than were ever aboard. Below 0 only until the end test of
+    // the next idle pass, which keys already waiting after a turn can put
+    // off: turns in a row settle near -430, and harvest losses take a
+    // little more.
     {"population", -2000, 7937, 1},
     {"cruisers", 0, 90, 1},
     // The panel refresh clamps every statistic, and a save truncates them.
