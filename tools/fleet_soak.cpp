@@ -3,6 +3,8 @@
 // gone wrong: no error box, the stack as flat as the trampoline keeps it,
 // resident memory flat after warm-up, and every value that the panel refresh
 // keeps in range inside that range whenever the command menu asks for a key.
+// After every program run, every slot the game saved must pass the load
+// check.
 //
 // A program end ("Save & Quit", the credits' answer, a lost game's prompt)
 // starts the program again on the same copy of the data folder, so saved
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -28,6 +31,7 @@
 #include "fleet/fleet.hpp"
 #include "fleet/game.hpp"
 #include "fleet/scene.hpp"
+#include "front/save_file.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/platform.hpp"
@@ -281,6 +285,19 @@ Options parse_options(int argc, char** argv) {
   return options;
 }
 
+// Every slot the game wrote must pass the load check: the check accepts
+// exactly the values a game can hold when it saves.
+void check_slots(const fs::path& data) {
+  for (int n = 1; n <= 3; ++n) {
+    const fs::path slot = data / ("SAVE" + std::to_string(n));
+    if (!fs::exists(slot)) continue;
+    std::ifstream in(slot, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!fleet::read_save_slot(bytes).record)
+      throw SoakFailure{"the load check refuses a slot the game saved: " + bytes};
+  }
+}
+
 // A copy of the data folder for this run alone, so saves go there and not
 // into the repository.
 fs::path copy_data(const fs::path& from, uint64_t seed) {
@@ -328,6 +345,7 @@ int soak(const Options& options) {
       } catch (const fleet::ProgramEnded&) {
       }
       backend.watch(nullptr);
+      check_slots(data);
     }
   } catch (const fleet::ScriptFinished&) {
   } catch (const SoakFailure& failure) {

@@ -3,6 +3,7 @@
 
 #include "combat/combat.hpp"
 #include "fleet/fleet.hpp"
+#include "front/front.hpp"
 #include "panels/panels.hpp"
 #include "voyage/voyage.hpp"
 
@@ -25,6 +26,8 @@ void program_start(Game& g) {
   // The Game constructor has zeroed every value already; no file is open.
   g.p.set_screen_mode_16();
   g.p.set_full_screen();
+  // Saves cut short in an earlier run would otherwise pile up for ever.
+  remove_stale_save_temporaries(g);
 }
 
 Scene restart_program(Game& g) {

@@ -16,4 +16,8 @@ Scene game_over_screen(Game& g);  // -> Credits
 Scene win_screen(Game& g);        // -> Credits
 Scene credits_screen(Game& g);    // -> RestartProgram, or the program ends
 
+// Removes the copies that saves into the three slots left when they were
+// cut short.
+void remove_stale_save_temporaries(Game& g);
+
 }  // namespace fleet

@@ -1,5 +1,6 @@
 #include "front/save_file.hpp"
 
+#include <array>
 #include <cmath>
 #include <variant>
 #include <vector>
@@ -11,10 +12,85 @@ namespace fleet {
 
 namespace {
 
-struct Range {
-  double lo, hi;
+// What each field may hold, in file order: the values a game can have when
+// it is saved. A slot outside these was not written by the game, and
+// playing it would overflow the game's 16-bit arithmetic or break rules
+// that the screens rely on, so it is refused as damaged. For the name the
+// range is its length. Values are lo, lo + step, ... up to hi.
+struct SaveFieldRange {
+  const char* name;
+  double lo, hi, step;
 };
-constexpr Range kAny16{-32768, 32767};
+
+constexpr std::array<SaveFieldRange, kSaveFields> kSaveFieldRanges{{
+    // A jump from gate 99 can reach 103, and the win is only decided on the
+    // first idle pass after it.
+    {"gate", 1, 103, 1},
+    // The threat bar stores anything above 21 back as 21, and a jump sets 0.
+    {"enemy_approach", 0, 21, 1},
+    {"captain_name", 0, kCaptainNameMaxLength, 1},
+    // Never more than were ever aboard. Below 0 only until the end test of
+    // the next idle pass, which keys already waiting after a turn can put
+    // off: turns in a row settle near -430, and harvest losses take a
+    // little more.
+    {"population", -2000, 7937, 1},
+    {"cruisers", 0, 90, 1},
+    // The panel refresh clamps every statistic, and a save truncates them.
+    {"food", 0, 140, 1},
+    {"water", 0, 140, 1},
+    {"fuel", 0, 140, 1},
+    {"minerals", 0, 140, 1},
+    {"fleet_condition", 0, 100, 1},
+    {"morale", 0, 100, 1},
+    {"biohealth", 0, 100, 1},
+    {"skills", 0, 100, 1},
+    {"law_order", 0, 100, 1},
+    {"science", 0, 100, 1},
+    // A turn builds at most two cruisers and leaves less than 100 over.
+    {"cruiser_progress", 0, 99, 1},
+    // Crew move ten at a time up to the roster's caps; every cut is by 10
+    // or 50 and stops at 0.
+    {"job_hydroponics", 0, 990, 10},
+    {"job_recycling", 0, 990, 10},
+    {"job_fleet_repair", 0, 990, 10},
+    {"job_cruiser_build", 0, 500, 10},
+    {"job_medicine", 0, 990, 10},
+    {"job_training", 0, 990, 10},
+    {"job_policing", 0, 990, 10},
+    {"job_entertainer", 0, 990, 10},
+    {"job_navigation", 0, 990, 10},
+    {"job_spies", 0, 990, 10},
+    {"job_research", 0, 990, 10},
+    // Planets 1 to 8 always hold the home system's or those drawn on
+    // arrival: radius 2 to 13, colour 1 to 15.
+    {"planet_1_radius", 2, 13, 1},
+    {"planet_1_colour", 1, 15, 1},
+    {"planet_2_radius", 2, 13, 1},
+    {"planet_2_colour", 1, 15, 1},
+    {"planet_3_radius", 2, 13, 1},
+    {"planet_3_colour", 1, 15, 1},
+    {"planet_4_radius", 2, 13, 1},
+    {"planet_4_colour", 1, 15, 1},
+    {"planet_5_radius", 2, 13, 1},
+    {"planet_5_colour", 1, 15, 1},
+    {"planet_6_radius", 2, 13, 1},
+    {"planet_6_colour", 1, 15, 1},
+    {"planet_7_radius", 2, 13, 1},
+    {"planet_7_colour", 1, 15, 1},
+    {"planet_8_radius", 2, 13, 1},
+    {"planet_8_colour", 1, 15, 1},
+    // A new game's 6001 to 6150, and the two rescues that bring people
+    // (937 and 850) happen once each.
+    {"population_ever", 6001, 7937, 1},
+    {"teveli_returned", 0, 1, 1},
+    {"obrix_met", 0, 1, 1},
+    {"quastrin_met", 0, 1, 1},
+    {"lumari_joined", 0, 1, 1},
+}};
+
+bool within(double value, const SaveFieldRange& range) {
+  return value >= range.lo && value <= range.hi && std::fmod(value - range.lo, range.step) == 0.0;
+}
 
 constexpr float FleetStats::*kStatFields[] = {
     &FleetStats::food,      &FleetStats::water,           &FleetStats::fuel,
@@ -30,23 +106,24 @@ constexpr float RescueFlags::*kFlagFields[] = {&RescueFlags::teveli_returned, &R
                                                &RescueFlags::quastrin_met, &RescueFlags::lumari_joined};
 
 // The one place that lists the 48 fields in file order, for writing,
-// reading and comparing alike.
+// reading and comparing alike; each comes with its line of the range table.
 template <class Record, class Visitor>
 void for_each_field(Record& r, Visitor& v) {
-  v.integer(r.gate, Range{1, 103});
-  v.integer(r.enemy_approach, kAny16);
-  v.name(r.captain_name);
-  v.integer(r.population, kAny16);
-  v.integer(r.cruisers, Range{0, 90});
-  for (auto field : kStatFields) v.single(r.stats.*field);
-  v.single(r.cruiser_progress);
-  for (auto field : kJobFields) v.single(r.crew.*field);
+  auto range = kSaveFieldRanges.begin();
+  v.integer(r.gate, *range++);
+  v.integer(r.enemy_approach, *range++);
+  v.name(r.captain_name, *range++);
+  v.integer(r.population, *range++);
+  v.integer(r.cruisers, *range++);
+  for (auto field : kStatFields) v.single(r.stats.*field, *range++);
+  v.single(r.cruiser_progress, *range++);
+  for (auto field : kJobFields) v.single(r.crew.*field, *range++);
   for (int i = 0; i < kSavedPlanets; ++i) {
-    v.integer(r.planet_radius[i], Range{0, 15});
-    v.integer(r.planet_colour[i], Range{0, 15});
+    v.integer(r.planet_radius[i], *range++);
+    v.integer(r.planet_colour[i], *range++);
   }
-  v.integer(r.population_ever, kAny16);
-  for (auto field : kFlagFields) v.flag(r.rescue.*field);
+  v.integer(r.population_ever, *range++);
+  for (auto field : kFlagFields) v.single(r.rescue.*field, *range++);
 }
 
 struct Writer {
@@ -55,25 +132,23 @@ struct Writer {
     if (!line.empty()) line += ',';
     line += text;
   }
-  void integer(int16_t value, Range) { next(trim_leading_spaces(format_integer(value))); }
-  void single(float value) { next(trim_leading_spaces(format_single(value))); }
-  void flag(float value) { single(value); }
+  void integer(int16_t value, const SaveFieldRange&) { next(trim_leading_spaces(format_integer(value))); }
+  void single(float value, const SaveFieldRange&) { next(trim_leading_spaces(format_single(value))); }
   // Nothing is escaped: the name entry lets no double quote into a name.
-  void name(const std::string& text) { next("\"" + text + "\""); }
+  void name(const std::string& text, const SaveFieldRange&) { next("\"" + text + "\""); }
 };
 
 struct Collector {
   std::vector<std::variant<double, std::string>> values;
-  void integer(int16_t value, Range) { values.emplace_back(double(value)); }
-  void single(float value) { values.emplace_back(double(value)); }
-  void flag(float value) { single(value); }
-  void name(const std::string& text) { values.emplace_back(text); }
+  void integer(int16_t value, const SaveFieldRange&) { values.emplace_back(double(value)); }
+  void single(float value, const SaveFieldRange&) { values.emplace_back(double(value)); }
+  void name(const std::string& text, const SaveFieldRange&) { values.emplace_back(text); }
 };
 
 // Codes the name entry never puts into a line: the two-byte keys' 0, the
 // beep, Backspace, Tab (typed as blanks), the line ends and 28..31.
-bool typable_name(const std::string& name) {
-  if (name.size() > kCaptainNameMaxLength) return false;
+bool typable_name(const std::string& name, const SaveFieldRange& length) {
+  if (!within(double(name.size()), length)) return false;
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == 0 || c == '"' || (c >= 7 && c <= 13) || (c >= 28 && c <= 31)) return false;
@@ -106,32 +181,30 @@ struct Checker {
     return std::nullopt;
   }
 
-  void integer(int16_t& into, Range range) {
+  // An integer field is rounded as the game's reader rounds it; the range
+  // applies to what is stored.
+  void integer(int16_t& into, const SaveFieldRange& range) {
     const std::optional<double> value = number();
     if (!value) return;
     if (!fits_integer16(*value)) return void(fail());
     const double whole = round_to_integer(*value);
-    if (whole < range.lo || whole > range.hi) return void(fail());
+    if (!within(whole, range)) return void(fail());
     into = store16(whole);
   }
-  void single(float& into) {
+  // A single is judged as the single it is stored as.
+  void single(float& into, const SaveFieldRange& range) {
     const std::optional<double> value = number();
     if (!value) return;
     const auto stored = float(*value);
-    if (!std::isfinite(stored)) return void(fail());
+    if (!within(double(stored), range)) return void(fail());
     into = stored;
   }
-  void flag(float& into) {
-    const std::optional<double> value = number();
-    if (!value) return;
-    if (*value != 0.0 && *value != 1.0) return void(fail());
-    into = float(*value);
-  }
-  void name(std::string& into) {
+  void name(std::string& into, const SaveFieldRange& length) {
     if (!ok || !cursor.field_left()) return void(fail());
     const bool opens_quoted = cursor.data[cursor.at] == '"';
     TextField field = read_text_field(cursor);
-    if ((opens_quoted && !field.quoted) || !field.clean || !separator_fits() || !typable_name(field.text))
+    if ((opens_quoted && !field.quoted) || !field.clean || !separator_fits() ||
+        !typable_name(field.text, length))
       return void(fail());
     into = std::move(field.text);
   }

@@ -54,9 +54,9 @@ struct SlotReading {
 };
 
 // Reads and checks a whole slot file: exactly 48 fields on one line, a
-// number in every number field, every integer within 16 bits, the gate
-// 1..103, cruisers 0..90, planet radii and colours 0..15, the rescue flags
-// 0 or 1, a name the name entry could have typed. Anything else is refused.
+// number in every number field, a name the name entry could have typed, and
+// every value one that a game can hold when it is saved (the range table in
+// save_file.cpp). Anything else is refused.
 SlotReading read_save_slot(std::string_view bytes);
 
 }  // namespace fleet

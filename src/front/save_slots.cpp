@@ -139,6 +139,10 @@ void truncate_in_place(float& value) { value = float(truncate_value(double(value
 
 }  // namespace
 
+void remove_stale_save_temporaries(Game& g) {
+  for (int slot = 1; slot <= kSlots; ++slot) g.p.remove_stale_temporaries(slot_file(slot));
+}
+
 Scene save_and_quit(Game& g) {
   g.ui.cursor_row = kSaveFirstSlotRow;
   // Saved values are whole numbers; this stands even when Esc then ends the
@@ -155,7 +159,9 @@ Scene save_and_quit(Game& g) {
 
   // The platform writes a temporary file beside the slot and renames it over
   // the slot only once it is complete and on the disk; any failure is
-  // reported and leaves the slot's previous game as it was.
+  // reported and leaves the slot's previous game as it was. Copies that
+  // earlier saves left when they were cut short go first.
+  remove_stale_save_temporaries(g);
   g.p.open_file(slot_file(*slot), kSlotFile, FileMode::Write);
   g.p.write_file_text(kSlotFile, format_save_line(save_record_of(g)), true);
   g.p.close_files();

@@ -1,7 +1,13 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +19,78 @@
 namespace fleet {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A write goes to ".NAME.XXXXXX.tmp" beside NAME: hidden, unique, and
+// easy to tell from anything else in the folder.
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTemporaryUniqueLength = 6;
+
+std::string temporary_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+bool is_temporary_of(const std::string& candidate, const fs::path& target) {
+  const std::string prefix = temporary_prefix(target);
+  if (candidate.size() != prefix.size() + kTemporaryUniqueLength + 4 || !candidate.starts_with(prefix) ||
+      !candidate.ends_with(".tmp"))
+    return false;
+  for (size_t i = prefix.size(); i < prefix.size() + kTemporaryUniqueLength; ++i) {
+    if (kTemporaryLetters.find(candidate[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+uint64_t mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// Creates the temporary copy beside `target` and locks it for as long as
+// it is open, so that a clean-up can tell a write in progress from one that
+// was cut short. A new file takes the mode the umask gives any new file; a
+// replaced slot keeps its own. Returns -1 on failure, with errno set.
+int create_temporary(const fs::path& target, fs::path& temporary) {
+  static std::atomic<uint64_t> counter{0};
+  const uint64_t clock = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    uint64_t bits = mix(clock ^ (uint64_t(::getpid()) << 32) ^ ++counter);
+    std::string unique;
+    for (size_t i = 0; i < kTemporaryUniqueLength; ++i, bits /= kTemporaryLetters.size())
+      unique += kTemporaryLetters[bits % kTemporaryLetters.size()];
+    temporary = target.parent_path() / (temporary_prefix(target) + unique + ".tmp");
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 0777);
+  return fd;
+}
+
+}  // namespace
+
+void Platform::remove_stale_temporaries(std::string_view name) const {
+  const std::optional<fs::path> target = map_data_name(name);
+  if (!target) return;
+  std::error_code ec;
+  for (fs::directory_iterator it(target->parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& candidate = it->path();
+    std::error_code gone;  // a file that vanished meanwhile is simply passed over
+    if (!is_temporary_of(candidate.filename().string(), *target) ||
+        it->symlink_status(gone).type() != fs::file_type::regular)
+      continue;
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A write in progress holds its lock; one that was cut short holds none.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(candidate.c_str());
+    ::close(fd);
+  }
+}
 
 std::optional<fs::path> Platform::map_data_name(std::string_view name) const {
   // The game names every file "data\NAME"; either slash separates. Only plain
@@ -72,11 +150,8 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   }
 
   opened.target = *path;
-  // Hidden, unique, and ending in .tmp so a copy left by a crash is easy to spot and ignore.
-  std::string pattern = (path->parent_path() / ("." + path->filename().string() + ".XXXXXX.tmp")).string();
-  const int fd = mkstemps(pattern.data(), 4);
+  const int fd = create_temporary(opened.target, opened.temporary);
   if (fd < 0) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
-  opened.temporary = pattern;
   opened.out = fdopen(fd, "wb");
   if (!opened.out) {
     ::close(fd);

@@ -136,6 +136,11 @@ class Platform {
     std::string bytes;  // when Read
   };
   QuietRead read_file_quietly(std::string_view name, size_t max_bytes) const;
+  // Removes the temporary copies that writes of data file `name` left when
+  // they were cut short (a kill, a crash, a power cut); a copy that a write
+  // still holds is left alone. Nothing is reported: a copy that cannot be
+  // removed harms nothing.
+  void remove_stale_temporaries(std::string_view name) const;
   // Maps "data\NAME" to a path inside the data folder; nullopt when the
   // name would leave it.
   std::optional<std::filesystem::path> map_data_name(std::string_view name) const;

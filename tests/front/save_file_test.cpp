@@ -38,18 +38,27 @@ TEST(SaveLine, ValuesComeBackAsWritten) {
     const char* what;
     void (*change)(SaveRecord&);
     const char* field_text;  // how the changed field is written
+    bool loads;              // false: a value no game reaches, refused when read
   };
   const Case cases[] = {
       {"a name with commas", [](SaveRecord& r) { r.captain_name = "Smith, John, the 3rd"; },
-       "\"Smith, John, the 3rd\""},
-      {"a job of 12.5", [](SaveRecord& r) { r.crew.job_training = 12.5f; }, ",12.5,"},
-      {"a job of .5", [](SaveRecord& r) { r.crew.job_spies = 0.5f; }, ",.5,"},
-      {"a negative job", [](SaveRecord& r) { r.crew.job_medicine = -40; }, ",-40,"},
-      {"-0 is written as 0", [](SaveRecord& r) { r.stats.science = -0.0f; }, ",6,78,0,28,"},
-      {"a rescue flag", [](SaveRecord& r) { r.rescue.quastrin_met = 1; }, ",6070,0,0,1,0"},
-      {"a large single", [](SaveRecord& r) { r.crew.job_research = 12345678; }, ",1.234568E+07,3,"},
-      {"the far end of the voyage", [](SaveRecord& r) { r.gate = 103; }, "103,18,"},
-      {"a threat past the ambush", [](SaveRecord& r) { r.enemy_approach = -32768; }, "1,-32768,"},
+       "\"Smith, John, the 3rd\"", true},
+      {"a job of 12.5", [](SaveRecord& r) { r.crew.job_training = 12.5f; }, ",12.5,", false},
+      {"a job of .5", [](SaveRecord& r) { r.crew.job_spies = 0.5f; }, ",.5,", false},
+      {"a negative job", [](SaveRecord& r) { r.crew.job_medicine = -40; }, ",-40,", false},
+      {"-0 is written as 0", [](SaveRecord& r) { r.stats.science = -0.0f; }, ",6,78,0,28,", true},
+      {"a rescue flag", [](SaveRecord& r) { r.rescue.quastrin_met = 1; }, ",6070,0,0,1,0", true},
+      {"a large single", [](SaveRecord& r) { r.crew.job_research = 12345678; }, ",1.234568E+07,3,", false},
+      {"the far end of the voyage", [](SaveRecord& r) { r.gate = 103; }, "103,18,", true},
+      {"a threat past the ambush", [](SaveRecord& r) { r.enemy_approach = -32768; }, "1,-32768,", false},
+      {"the threat at its cap", [](SaveRecord& r) { r.enemy_approach = 21; }, "1,21,", true},
+      {"jobs at their caps",
+       [](SaveRecord& r) {
+         r.crew.job_cruiser_build = 500;
+         r.crew.job_spies = 990;
+       },
+       ",500,50,500,120,250,200,990,800,", true},
+      {"everyone dead before the end test", [](SaveRecord& r) { r.population = -430; }, ",-430,12,", true},
   };
   for (const Case& c : cases) {
     SaveRecord record = new_game_record();
@@ -57,12 +66,12 @@ TEST(SaveLine, ValuesComeBackAsWritten) {
     const std::string line = format_save_line(record) + "\r\n";
     EXPECT_NE(line.find(c.field_text), std::string::npos) << c.what << ": " << line;
     const SlotReading back = read_save_slot(line);
-    ASSERT_TRUE(back.record) << c.what;
-    if (std::string(c.what) == "a large single") {
-      EXPECT_EQ(back.record->crew.job_research, 12345680.0f) << "seven digits are kept";
-    } else {
-      EXPECT_EQ(*back.record, record) << c.what;
+    if (!c.loads) {
+      EXPECT_FALSE(back.record) << c.what;
+      continue;
     }
+    ASSERT_TRUE(back.record) << c.what;
+    EXPECT_EQ(*back.record, record) << c.what;
     EXPECT_EQ(format_save_line(*back.record) + "\r\n", line) << c.what;
   }
 }
@@ -94,6 +103,48 @@ std::string with_field(int n, const std::string& value) {
   size_t end = line.find(',', start);
   if (end == std::string::npos) end = line.size();
   return line.replace(start, end - start, value) + "\r\n";
+}
+
+// Each case is the example line with one field changed. The first five
+// were slots that loaded and then overflowed the game's arithmetic in play.
+TEST(SaveLine, OnlyValuesThatAGameReachesAreAccepted) {
+  struct Case {
+    int field;
+    const char* value;
+    bool loads;
+  };
+  const Case cases[] = {
+      {4, "-32768", false},                           // population
+      {44, "-32768", false},                          // population ever aboard
+      {44, "32767", false},  {17, "3.4E+38", false},  // hydroponics crew
+      {27, "1E+09", false},                           // research crew
+      {2, "0", true},                                 // the threat: a jump sets 0, the bar stops at 21
+      {2, "21", true},       {2, "22", false},       {2, "-1", false},
+      {4, "7937", true},  // population: no more than ever aboard, a little below 0 before the end test
+      {4, "7938", false},    {4, "-2000", true},     {4, "-2001", false},
+      {4, "0", true},        {6, "140", true},  // food, clamped to 140 and truncated
+      {6, "141", false},     {6, "-1", false},       {6, "49.5", false},
+      {11, "100", true},                                                // morale
+      {11, "101", false},    {15, "0", true},                           // science
+      {15, "-0", true},      {15, "100.25", false},  {16, "99", true},  // cruiser progress
+      {16, "100", false},    {20, "500", true},                         // cruiser building, capped at 500
+      {20, "510", false},    {26, "990", true},                         // spies
+      {26, "1000", false},   {26, "995", false},     {26, "12.5", false},
+      {27, "0", true},                         // research
+      {27, "-10", false},    {28, "2", true},  // planet 1's radius
+      {28, "13", true},      {28, "1", false},       {28, "14", false},
+      {43, "15", true},                           // planet 8's colour
+      {43, "0", false},      {44, "6001", true},  // population ever aboard: a new game's, and the two
+                                                  // rescues' people
+      {44, "7937", true},    {44, "6000", false},    {44, "7938", false},
+  };
+  for (const Case& c : cases) {
+    const SlotReading reading = read_save_slot(with_field(c.field, c.value));
+    EXPECT_EQ(reading.record.has_value(), c.loads) << "field " << c.field << " = " << c.value;
+    if (!c.loads) {
+      EXPECT_EQ(reading.problem, SlotProblem::Damaged) << "field " << c.field << " = " << c.value;
+    }
+  }
 }
 
 TEST(SaveLine, AnythingButAWholeValidSlotIsRefused) {

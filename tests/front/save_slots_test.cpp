@@ -2,6 +2,7 @@
 // the chooser, what a save writes and what a load may change.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,16 @@ struct SlotGame : HeadlessGame {
 std::string with_gate(int gate) {
   const std::string line = kNewGameLine;
   return std::to_string(gate) + line.substr(line.find(',')) + "\r\n";
+}
+
+// The example line with field `n` (from 1) replaced.
+std::string with_field(int n, const std::string& value) {
+  std::string line = kNewGameLine;
+  size_t start = 0;
+  for (int i = 1; i < n; ++i) start = line.find(',', start) + 1;
+  size_t end = line.find(',', start);
+  if (end == std::string::npos) end = line.size();
+  return line.replace(start, end - start, value) + "\r\n";
 }
 
 std::string box_row(unsigned char left, const std::string& inner, unsigned char right) {
@@ -370,6 +381,91 @@ TEST(SaveFailure, AGameKilledInTheMiddleOfASaveLeavesTheOldGame) {
   EXPECT_TRUE(back.record);
 }
 
+// The child of save_in_child is killed by the file size limit once part of
+// the new line is on the disk.
+void die_part_way_through_the_save() {
+  signal(SIGXFSZ, SIG_DFL);
+  rlimit small{};
+  getrlimit(RLIMIT_FSIZE, &small);
+  small.rlim_cur = 30;
+  setrlimit(RLIMIT_FSIZE, &small);
+}
+
+bool is_slot_temporary(const std::string& name, int slot) {
+  const std::string prefix = ".SAVE" + std::to_string(slot) + ".";
+  return name.size() == prefix.size() + 10 && name.starts_with(prefix) && name.ends_with(".tmp");
+}
+
+TEST(SaveTemporaries, CopiesLeftByKilledSavesGoAtTheNextSaveAndAtStartUp) {
+  SlotFolder folder("stale_copies");
+  const std::string old_game = std::string(kNewGameLine) + "\r\n";
+  folder.write(3, old_game);
+  // Files that are no save's copies stay whatever happens.
+  for (const char* name : {".SAVE3.tmp", "SAVE3.bak", ".SAVE4.abcdef.tmp", ".ZETH.DAT.abcdef.tmp"})
+    std::ofstream(folder.dir / name) << "mine";
+  const std::vector<std::string> others = {".SAVE3.tmp", ".SAVE4.abcdef.tmp", ".ZETH.DAT.abcdef.tmp", "SAVE3",
+                                           "SAVE3.bak"};
+  auto copies = [&folder] {
+    std::vector<std::string> names;
+    for (const std::string& name : folder.written())
+      if (is_slot_temporary(name, 3)) names.push_back(name);
+    return names;
+  };
+  // Each killed save leaves its copy, and clears the one before: they no
+  // longer pile up.
+  auto kill_a_save = [&] {
+    const int status = save_in_child(folder, die_part_way_through_the_save, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_EQ(folder.contents(3), old_game);
+  };
+
+  kill_a_save();
+  const std::vector<std::string> first = copies();
+  kill_a_save();
+  EXPECT_NE(copies(), first);
+  {
+    // A save into another slot that completes clears them.
+    SlotGame s(folder.dir);
+    s.on_command_screen();
+    ASSERT_TRUE(std::holds_alternative<Ended>(s.run(save_and_quit, "enter enter")));
+    EXPECT_TRUE(s.backend.error_boxes().empty());
+  }
+  EXPECT_TRUE(copies().empty());
+  std::vector<std::string> with_slot_1 = others;
+  with_slot_1.insert(with_slot_1.begin() + 3, "SAVE1");
+  EXPECT_EQ(folder.written(), with_slot_1);
+
+  kill_a_save();
+  {
+    // The next run clears them as it starts.
+    SlotGame s(folder.dir);
+    program_start(s.game);
+    EXPECT_TRUE(s.backend.error_boxes().empty());
+  }
+  EXPECT_TRUE(copies().empty());
+  EXPECT_EQ(folder.written(), with_slot_1);
+  EXPECT_EQ(folder.contents(3), old_game);
+}
+
+TEST(SaveBox, ASaveKeepsTheSlotsModeAndANewSlotTakesTheUmasks) {
+  SlotFolder folder("save_mode");
+  folder.write(2, std::string(kNewGameLine) + "\r\n");
+  fs::permissions(folder.slot(2), fs::perms(0644));
+  const mode_t previous = umask(027);
+  for (const char* keys : {"down enter enter", "up enter enter"}) {
+    SlotGame s(folder.dir);
+    s.game.voyage.captain_name = "Ilse";
+    s.on_command_screen();
+    ASSERT_TRUE(std::holds_alternative<Ended>(s.run(save_and_quit, keys)));
+  }
+  umask(previous);
+  EXPECT_NE(folder.contents(2)->find("Ilse"), std::string::npos);
+  EXPECT_EQ(fs::status(folder.slot(2)).permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_NE(folder.contents(3)->find("Ilse"), std::string::npos);
+  EXPECT_EQ(fs::status(folder.slot(3)).permissions() & fs::perms::all, fs::perms(0640));
+}
+
 // ---- the load box ----
 
 TEST(LoadBox, IsDrawnOverTheTitlePicture) {
@@ -483,8 +579,8 @@ void play_a_while(Game& g) {
 TEST(LoadGame, AWholeSlotSetsTheSavedValuesAndNothingElse) {
   SlotFolder folder("load_whole");
   const std::string line =
-      "37,12,\"Smith, John\",4012,7,101.5,53,44,76,82,35,69,6,78,5,28,100,900,50,100,50,12.5,120,250,200,.5,"
-      "800,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,6020,1,0,1,0\r\n";
+      "37,12,\"Smith, John\",4012,7,101,53,44,76,82,35,69,6,78,5,28,100,900,50,100,50,510,120,250,200,990,"
+      "800,2,1,3,4,5,6,7,8,9,10,11,12,13,14,13,15,6020,1,0,1,0\r\n";
   folder.write(2, line);
   SlotGame s(folder.dir);
   play_a_while(s.game);
@@ -498,8 +594,8 @@ TEST(LoadGame, AWholeSlotSetsTheSavedValuesAndNothingElse) {
   const Game& g = s.game;
   EXPECT_EQ(format_save_line(save_record_of(g)) + "\r\n", line);
   EXPECT_EQ(g.voyage.captain_name, "Smith, John");
-  EXPECT_EQ(g.stats.food, 101.5f);
-  EXPECT_EQ(g.crew.job_training, 12.5f);
+  EXPECT_EQ(g.stats.food, 101.0f);
+  EXPECT_EQ(g.crew.job_training, 510.0f);
   EXPECT_EQ(g.game_loaded, 1.0f);
   EXPECT_TRUE(s.backend.error_boxes().empty());
 
@@ -535,6 +631,12 @@ TEST(LoadGame, ASlotThatCannotBeLoadedChangesNothingAndSaysSo) {
       {"population 40000", "1,18,\"\",40000" + line.substr(12) + "\r\n", "SAVE  2 is damaged"},
       {"text in a number", "1,18,\"\",6070,12,lots" + line.substr(17) + "\r\n", "SAVE  2 is damaged"},
       {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "SAVE  2 is damaged"},
+      // Values that no game reaches, which overflowed in play once loaded.
+      {"population -32768", with_field(4, "-32768"), "SAVE  2 is damaged"},
+      {"ever aboard -32768", with_field(44, "-32768"), "SAVE  2 is damaged"},
+      {"ever aboard 32767", with_field(44, "32767"), "SAVE  2 is damaged"},
+      {"hydroponics 3.4e38", with_field(17, "3.4e38"), "SAVE  2 is damaged"},
+      {"research 1e9", with_field(27, "1e9"), "SAVE  2 is damaged"},
       {"far too long", std::string(100000, '1'), "SAVE  2 is damaged"},
   };
   for (const Case& c : cases) {

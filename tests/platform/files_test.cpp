@@ -350,6 +350,89 @@ TEST_F(Files, AGameThatEndsInTheMiddleOfASaveKeepsTheOldFile) {
   EXPECT_EQ(listing(), std::vector<std::string>{"SAVE3"});
 }
 
+// A save cut short leaves ".NAME.XXXXXX.tmp" beside NAME; only copies of
+// that name are stale temporaries of NAME.
+TEST_F(Files, StaleTemporariesOfOneFileGoAndNothingElse) {
+  const std::pair<const char*, bool> names[] = {
+      {".SAVE1.abc123.tmp", false}, {".SAVE1.ZZzz09.tmp", false},
+      {".SAVE1.000000.tmp", false}, {"SAVE1", true},
+      {".SAVE2.abc123.tmp", true},  {".SAVE10.abc123.tmp", true},
+      {".SAVE1.abc12.tmp", true},   {".SAVE1.abc1234.tmp", true},
+      {".SAVE1.abc-12.tmp", true},  {".SAVE1.abc123.tmp~", true},
+      {"x.SAVE1.abc123.tmp", true}, {".SAVE1.abc123.TMP", true},
+      {"SAVE1.abc123.tmp", true},   {".SAVE1..tmp", true},
+      {"ZETH.DAT", true},
+  };
+  for (const auto& [name, stays] : names) write(name, "x");
+  // A folder and a link of a temporary's name are not copies a save left.
+  fs::create_directory(dir_ / ".SAVE1.folder.tmp");
+  const fs::path elsewhere = dir_.string() + "_elsewhere";
+  std::ofstream(elsewhere) << "kept";
+  fs::create_symlink(elsewhere, dir_ / ".SAVE1.linked.tmp");
+
+  p_.remove_stale_temporaries("data\\SAVE1");
+
+  for (const auto& [name, stays] : names) EXPECT_EQ(fs::exists(dir_ / name), stays) << name;
+  EXPECT_TRUE(fs::is_directory(dir_ / ".SAVE1.folder.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / ".SAVE1.linked.tmp"));
+  EXPECT_TRUE(fs::exists(elsewhere));
+  fs::remove(elsewhere);
+  EXPECT_TRUE(p_.errors().empty());
+
+  // A name outside the data folder removes nothing.
+  p_.remove_stale_temporaries("data\\..\\SAVE1");
+  p_.remove_stale_temporaries("data\\SAVE2");
+  EXPECT_FALSE(fs::exists(dir_ / ".SAVE2.abc123.tmp"));
+  EXPECT_TRUE(p_.errors().empty());
+}
+
+TEST_F(Files, AWriteInProgressKeepsItsTemporaryCopy) {
+  write("SAVE1", "old game\r\n");
+  p_.open_file("data\\SAVE1", 1, FileMode::Write);
+  p_.write_file_text(1, "new game", true);
+  const std::vector<std::string> during = listing();
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_TRUE(during[0].starts_with(".SAVE1.") && during[0].ends_with(".tmp") &&
+              during[0].size() == std::string(".SAVE1.XXXXXX.tmp").size())
+      << during[0];
+
+  // Another run of the game starting up, or saving, beside this one.
+  testing::HeadlessGame other{dir_};
+  other.platform.remove_stale_temporaries("data\\SAVE1");
+  EXPECT_EQ(listing(), during);
+
+  p_.close_files();
+  EXPECT_EQ(contents("SAVE1"), "new game\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"SAVE1"});
+  EXPECT_TRUE(p_.errors().empty());
+}
+
+fs::perms mode_of(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
+
+TEST_F(Files, AReplacedFileKeepsItsModeAndANewOneTakesTheUmasks) {
+  for (const auto mode :
+       {fs::perms(0644), fs::perms(0640), fs::perms(0600), fs::perms(0664), fs::perms(0444)}) {
+    write("SAVE1", "old game\r\n");
+    fs::permissions(dir_ / "SAVE1", mode);
+    p_.open_file("data\\SAVE1", 1, FileMode::Write);
+    p_.write_file_text(1, "new game", true);
+    p_.close_files();
+    EXPECT_EQ(contents("SAVE1"), "new game\r\n");
+    EXPECT_EQ(mode_of(dir_ / "SAVE1"), mode) << std::oct << int(mode);
+    fs::remove(dir_ / "SAVE1");
+  }
+  for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077), mode_t(002)}) {
+    const mode_t previous = ::umask(mask);
+    p_.open_file("data\\SAVE2", 1, FileMode::Write);
+    p_.write_file_text(1, "new game", true);
+    p_.close_files();
+    ::umask(previous);
+    EXPECT_EQ(mode_of(dir_ / "SAVE2"), fs::perms(0666 & ~mask)) << std::oct << mask;
+    fs::remove(dir_ / "SAVE2");
+  }
+  EXPECT_TRUE(p_.errors().empty());
+}
+
 TEST_F(Files, EndProgramClosesTheFiles) {
   p_.open_file("data\\SAVE2", 1, FileMode::Write);
   p_.write_file_text(1, "done", true);
