@@ -369,10 +369,13 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   xtest::XConnection xc(x.display());
   ASSERT_TRUE(xc.ok());
 
+  // No sound device, as a player without one meets the game: a device, even
+  // OpenAL's null one, mixes on its own clock whatever the game shows, and
+  // that is not the quiet measured here.
   xtest::ChildProcess game({std::string(FLEET_BINARY_DIR) + "/last-fleet"},
                            // The OpenGL driver keeps a few allocations to the end:
                            // not the game's leaks to report.
-                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
+                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=none", "ASAN_OPTIONS=detect_leaks=0"},
                            FLEET_BINARY_DIR, (dir / "last-fleet.log").string());
   ASSERT_TRUE(game.started());
   const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
