@@ -119,7 +119,8 @@ BENCHMARK_CAPTURE(BM_WaitingPass, instructions, Scene::Instructions, "space down
 BENCHMARK_CAPTURE(BM_WaitingPass, load_box, Scene::LoadGame, "space enter")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WaitingPass, command_menu, Scene::MainLoop, in_play(""))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WaitingPass, roster, Scene::Roster, in_play(command(0)))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WaitingPass, harvest, Scene::Harvest, in_play(command(1)))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WaitingPass, harvest, Scene::Harvest, in_play(command(1)))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WaitingPass, attack_screen, Scene::AttackScreen, in_play(command(2)))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WaitingPass, jump_menu, Scene::JumpMenu, in_play(command(5)))
