@@ -40,8 +40,10 @@ class Backend {
   virtual double seconds_since_midnight() = 0;
 
   // The shown page changed; take a copy to present. Called by the platform
-  // before it waits or idles, never from the window thread.
-  virtual void present(const Page& page) = 0;
+  // before it waits or idles, never from the window thread. Returns false
+  // when the page looks exactly like the one presented last (a screen that
+  // blanks a field and prints it again draws the same picture).
+  virtual bool present(const Page& page) = 0;
 
   // The game asks for a key (poll_key, input_line). The headless backend
   // feeds its script here; the window backend has its keys queued already.
@@ -49,6 +51,14 @@ class Backend {
 
   // The ask found no key: idle until a key arrives or one frame passes.
   virtual void idle(KeyQueue& keys) = 0;
+
+  // The ask found no key and the page has stayed the same over the last
+  // asks: nothing on it moves, so idle until a key arrives or `seconds`
+  // pass. A backend whose time is not real idles as for one frame.
+  virtual void rest(KeyQueue& keys, double seconds) {
+    (void)seconds;
+    idle(keys);
+  }
 
   // Wait `seconds`, ending early when a key arrives during the wait (the key
   // stays queued; one queued before the wait does not end it).

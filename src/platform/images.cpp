@@ -117,7 +117,7 @@ ImageHandle Platform::load_image(std::string_view file) {
   if (!picture.page) return not_shown(picture.problem);
   const ImageHandle handle = next_image_--;
   auto page = std::make_unique<Page>(std::move(*picture.page));
-  page->version = presented_version_ + 1;  // never mistaken for the page presented last
+  page->drawn_version = presented_version_ + 1;  // never mistaken for the page presented last
   images_[handle] = std::move(page);
   return handle;
 }

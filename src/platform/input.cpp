@@ -10,6 +10,16 @@ namespace {
 
 constexpr size_t kLongestInputLine = 255;
 
+// A loop that waits for a key polls once a frame while its page changes. Once
+// the page has stayed the same over a few polls nothing on it moves, and the
+// loop may rest longer between polls: a key still ends the rest at once, and
+// the processor is woken ten times a second instead of sixty.
+constexpr int kUnchangedAsksBeforeRest = 3;
+constexpr double kLongestRest = 0.1;
+
+// The input line's cursor blinks twice a second.
+constexpr double kBlinkPhasesPerSecond = 4.0;
+
 // The block cursor of an input line. It remembers the pixels it covers so
 // that hiding it gives back exactly what was there.
 class BlockCursor {
@@ -34,6 +44,7 @@ class BlockCursor {
     });
     shown_ = true;
     ++page.version;
+    ++page.drawn_version;
   }
 
   void hide() {
@@ -47,6 +58,7 @@ class BlockCursor {
     });
     shown_ = false;
     ++page_->version;
+    ++page_->drawn_version;
   }
 
  private:
@@ -109,13 +121,24 @@ bool valid_integer_line(const std::string& line) {
 
 void Platform::ask_for_key() { backend_.key_wanted(keys_); }
 
-std::string Platform::poll_key() {
+std::string Platform::poll_key() { return poll_key_within(kLongestRest); }
+
+// `longest_rest`: how soon the caller draws something new by itself, keys
+// aside (the input line's blinking cursor).
+std::string Platform::poll_key_within(double longest_rest) {
   ask_for_key();
   KeyCode key;
   if (keys_.pop(key)) return key.text();
-  present();
-  backend_.idle(keys_);
+  idle_after_ask(present(), longest_rest);
   return {};
+}
+
+void Platform::idle_after_ask(bool page_changed, double longest_rest) {
+  unchanged_asks_ = page_changed ? 0 : std::min(unchanged_asks_ + 1, kUnchangedAsksBeforeRest);
+  if (unchanged_asks_ < kUnchangedAsksBeforeRest)
+    backend_.idle(keys_);
+  else
+    backend_.rest(keys_, std::clamp(longest_rest, 0.0, kLongestRest));
 }
 
 std::string Platform::edit_line(InputVariable variable) {
@@ -170,14 +193,15 @@ std::string Platform::edit_line(InputVariable variable) {
   for (;;) {
     Page& page = *shown_;
     // Blinks twice a second; no cursor while a wrap is held back at column 80.
-    const bool blink_on =
-        static_cast<long long>(std::floor(backend_.seconds_since_midnight() * 4.0)) % 2 == 0;
+    const double now = backend_.seconds_since_midnight();
+    const double phase = std::floor(now * kBlinkPhasesPerSecond);
+    const bool blink_on = static_cast<long long>(phase) % 2 == 0;
     if (blink_on && !page.pending_wrap)
       cursor.show(page, page.row, page.column);
     else
       cursor.hide();
 
-    const std::string key = poll_key();
+    const std::string key = poll_key_within((phase + 1.0) / kBlinkPhasesPerSecond - now);
     if (key.empty() || key.size() > 1) continue;  // nothing, or a two-byte key
     const auto code = static_cast<uint8_t>(key[0]);
     switch (code) {
@@ -246,8 +270,7 @@ void Platform::end_program() {
   for (;;) {
     ask_for_key();
     if (keys_.pop(key)) break;
-    present();
-    backend_.idle(keys_);
+    idle_after_ask(present(), kLongestRest);
   }
   throw ProgramEnded{0};
 }

@@ -47,8 +47,12 @@ struct Page {
   double path_angle = 0.0;  // degrees, counter-clockwise on the screen
   double path_scale = 1.0;  // pixels per unit
 
-  // Bumped by every change, so a presenter can skip unchanged pages.
+  // Bumped by every change of the page, the text cursor's moves included.
   uint64_t version = 0;
+  // Bumped only when what the page shows changes: a pixel or the palette.
+  // Menus reprint themselves on every pass; a presenter that looks at this
+  // skips a page redrawn exactly as it was.
+  uint64_t drawn_version = 0;
 
   static Page sixteen_colour();
   static Page picture(int width, int height);

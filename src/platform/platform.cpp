@@ -64,8 +64,10 @@ void Platform::set_screen_mode_16() {
   if (shown_ == &page16_) return;
   release_replaced_picture_page();
   const uint64_t version = page16_.version;
+  const uint64_t drawn_version = page16_.drawn_version;
   page16_ = Page::sixteen_colour();
-  page16_.version = version + 1;  // never mistaken for the copy presented last
+  page16_.version = version + 1;
+  page16_.drawn_version = drawn_version + 1;  // never mistaken for the copy presented last
   shown_ = &page16_;
 }
 
@@ -84,7 +86,7 @@ ImageHandle Platform::create_image(int width, int height) {
   }
   const ImageHandle handle = next_image_--;
   auto page = std::make_unique<Page>(Page::picture(width, height));
-  page->version = presented_version_ + 1;  // differs from the page presented last, wherever it lived
+  page->drawn_version = presented_version_ + 1;  // differs from the page presented last, wherever it lived
   images_[handle] = std::move(page);
   picture_pages_.insert(handle);
   return handle;
@@ -95,7 +97,9 @@ void Platform::set_palette_entry(int index, long value) {
   if (!sixteen_colour_shown() || index < 0 || index > 15 || value < 0 || red > 63 || green > 63 || blue > 63)
     return fail(error::kIllegalFunctionCall);
   auto widen = [](long c) { return static_cast<uint32_t>(std::min(255L, c * 256 / 63)); };
-  shown_->palette[index] = widen(red) << 16 | widen(green) << 8 | widen(blue);
+  const uint32_t colour = widen(red) << 16 | widen(green) << 8 | widen(blue);
+  if (shown_->palette[index] != colour) ++shown_->drawn_version;
+  shown_->palette[index] = colour;
   touch();
 }
 
@@ -163,11 +167,14 @@ void Platform::notice(const std::string& line) {
 
 // ---- presentation ----
 
-void Platform::present() {
-  if (presented_page_ == shown_ && presented_version_ == shown_->version) return;
-  backend_.present(*shown_);
+// Only a page whose pixels or palette changed since it was last presented
+// goes to the backend: a menu waiting for a key reprints itself on every
+// pass, and an unchanged page costs nothing here.
+bool Platform::present() {
+  if (presented_page_ == shown_ && presented_version_ == shown_->drawn_version) return false;
   presented_page_ = shown_;
-  presented_version_ = shown_->version;
+  presented_version_ = shown_->drawn_version;
+  return backend_.present(*shown_);
 }
 
 }  // namespace fleet

@@ -172,8 +172,9 @@ class Platform {
   // One text row as code page 437 bytes (80 of them), as last printed.
   std::string screen_row(int row) const;
   // Presents the current page now (the platform also does this by itself
-  // before every wait or idle).
-  void present();
+  // before every wait or idle). False when it looks as it did when it was
+  // presented last.
+  bool present();
   const Font& font() const { return font_; }
   Backend& backend() { return backend_; }
 
@@ -183,6 +184,8 @@ class Platform {
   void put_glyph(uint8_t code);
   void touch() { ++shown_->version; }
   void ask_for_key();
+  std::string poll_key_within(double longest_rest);
+  void idle_after_ask(bool page_changed, double longest_rest);
   void draw_cell(int row, int column, uint8_t glyph);
   void scroll_print_area();
   void release_replaced_picture_page();
@@ -207,6 +210,7 @@ class Platform {
   std::vector<std::string> notices_;
   uint64_t presented_version_ = ~uint64_t{0};
   const Page* presented_page_ = nullptr;
+  int unchanged_asks_ = 0;  // asks in a row without a key that found the picture as it was
   uint64_t scrolls_ = 0;  // lets an input line find its echo after the print area scrolled
 };
 

@@ -35,13 +35,23 @@ bool inside(const Page& page, double x, double y) {
   return x >= 0.0 && y >= 0.0 && x < double(page.width) && y < double(page.height);
 }
 
+// Only a pixel that takes a new value marks the page drawn anew, so a
+// screen that redraws its bars and boxes the same on every pass leaves it
+// unchanged.
+template <typename Pixel>
+void store(Page& page, Pixel& pixel, Pixel value) {
+  if (pixel == value) return;
+  pixel = value;
+  ++page.drawn_version;
+}
+
 // (x, y) must lie on the page.
 void write(Page& page, int x, int y, int colour) {
   const size_t at = size_t(y) * size_t(page.width) + size_t(x);
   if (page.truecolour)
-    page.argb[at] = picture_colour(colour);
+    store(page, page.argb[at], picture_colour(colour));
   else
-    page.index[at] = uint8_t(colour);
+    store(page, page.index[at], uint8_t(colour));
 }
 
 bool has_colour(const Page& page, int x, int y, int colour) {
@@ -433,9 +443,9 @@ void put_picture(Page& page, const Page& picture, double x, double y) {
           picture.truecolour ? picture.argb[from] & 0xFFFFFFu : picture.palette[picture.index[from] & 15];
       const size_t to = size_t(py) * size_t(page.width) + size_t(px);
       if (page.truecolour)
-        page.argb[to] = 0xFF000000u | rgb;
+        store(page, page.argb[to], 0xFF000000u | rgb);
       else
-        page.index[to] = uint8_t(nearest_palette_index(rgb));
+        store(page, page.index[to], uint8_t(nearest_palette_index(rgb)));
     }
   }
 }

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/platform.hpp"
 
@@ -10,6 +13,31 @@ constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 constexpr uint32_t kPictureTextWhite = 0xFFFFFFFFu;
 constexpr uint32_t kPictureTextBlack = 0xFF000000u;
+
+// One row of a glyph (its leftmost pixel in the high bit) as eight bytes in
+// page order, 0xFF where the font sets a pixel: a whole cell row of the
+// 16-colour page is then made, compared and written eight pixels at a time.
+constexpr std::array<uint64_t, 256> kRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<uint8_t, 8> row{};
+    for (unsigned x = 0; x < 8; ++x) row[x] = (bits << x) & 0x80 ? 0xFF : 0x00;
+    masks[bits] = std::bit_cast<uint64_t>(row);
+  }
+  return masks;
+}();
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// The same for a picture page, whose text is always white on black.
+using PictureRow = std::array<uint32_t, kCellWidth>;
+constexpr std::array<PictureRow, 256> kPictureRows = [] {
+  std::array<PictureRow, 256> rows{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned x = 0; x < kCellWidth; ++x)
+      rows[bits][x] = (bits << x) & 0x80 ? kPictureTextWhite : kPictureTextBlack;
+  return rows;
+}();
 
 }  // namespace
 
@@ -31,6 +59,8 @@ void Platform::set_text_colour(int foreground) {
 
 // Draws one glyph cell in the page's current colours and records it in the
 // text grid. A picture page always prints opaque white on opaque black.
+// Menus reprint the same text on every pass while they wait, so a cell drawn
+// exactly as it stood leaves the page's drawn version alone.
 void Platform::draw_cell(int row, int column, uint8_t glyph) {
   Page& page = *shown_;
   page.cell(row, column) = TextCell{glyph, static_cast<uint8_t>(page.fg), static_cast<uint8_t>(page.bg)};
@@ -39,21 +69,51 @@ void Platform::draw_cell(int row, int column, uint8_t glyph) {
   const int y0 = (row - 1) * kCellHeight;
   const int x_end = std::min(x0 + kCellWidth, page.width);
   const int y_end = std::min(y0 + kCellHeight, page.height);
+  // A cell cut by the right edge of a narrow picture page is drawn pixel
+  // by pixel; every other one a row at a time.
+  const bool whole_rows = x_end - x0 == kCellWidth;
+  bool changed = false;
   if (page.truecolour) {
     for (int y = y0; y < y_end; ++y) {
       const unsigned bits = rows[y - y0];
       uint32_t* line = page.argb.data() + static_cast<size_t>(y) * page.width;
-      for (int x = x0; x < x_end; ++x)
-        line[x] = (bits << (x - x0)) & 0x80 ? kPictureTextWhite : kPictureTextBlack;
+      if (whole_rows) {
+        const PictureRow& want = kPictureRows[bits & 0xFF];
+        if (std::memcmp(line + x0, want.data(), sizeof want) != 0) {
+          std::memcpy(line + x0, want.data(), sizeof want);
+          changed = true;
+        }
+        continue;
+      }
+      for (int x = x0; x < x_end; ++x) {
+        const uint32_t pixel = kPictureRows[bits & 0xFF][x - x0];
+        changed |= line[x] != pixel;
+        line[x] = pixel;
+      }
     }
-    return;
+  } else {
+    const auto fg = static_cast<uint8_t>(page.fg), bg = static_cast<uint8_t>(page.bg);
+    const uint64_t fg8 = kEveryByte * fg, bg8 = kEveryByte * bg;
+    for (int y = y0; y < y_end; ++y) {
+      const unsigned bits = rows[y - y0];
+      uint8_t* line = page.index.data() + static_cast<size_t>(y) * page.width;
+      if (whole_rows) {
+        const uint64_t mask = kRowMasks[bits & 0xFF];
+        const uint64_t want = (fg8 & mask) | (bg8 & ~mask);
+        uint64_t have;
+        std::memcpy(&have, line + x0, sizeof have);
+        changed |= have != want;
+        std::memcpy(line + x0, &want, sizeof want);
+        continue;
+      }
+      for (int x = x0; x < x_end; ++x) {
+        const uint8_t pixel = (bits << (x - x0)) & 0x80 ? fg : bg;
+        changed |= line[x] != pixel;
+        line[x] = pixel;
+      }
+    }
   }
-  const auto fg = static_cast<uint8_t>(page.fg), bg = static_cast<uint8_t>(page.bg);
-  for (int y = y0; y < y_end; ++y) {
-    const unsigned bits = rows[y - y0];
-    uint8_t* line = page.index.data() + static_cast<size_t>(y) * page.width;
-    for (int x = x0; x < x_end; ++x) line[x] = (bits << (x - x0)) & 0x80 ? fg : bg;
-  }
+  if (changed) ++page.drawn_version;
 }
 
 void Platform::put_glyph(uint8_t code) { draw_cell(shown_->row, shown_->column, code); }
@@ -86,6 +146,7 @@ void Platform::scroll_print_area() {
             page.grid.begin() + kPrintRows * kTextColumns,
             TextCell{32, static_cast<uint8_t>(page.fg), static_cast<uint8_t>(page.bg)});
   ++scrolls_;
+  ++page.drawn_version;
 }
 
 // A new line from any row past the print area's last one scrolls and lands on row 29.

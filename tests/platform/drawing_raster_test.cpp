@@ -317,6 +317,26 @@ TEST(DrawingRaster, EveryOperationMarksThePageChanged) {
   EXPECT_TRUE(changed());
 }
 
+// The command menu redraws its bars on every pass: drawing what is there
+// already leaves the page as drawn; a pixel that changes marks it.
+TEST(DrawingRaster, RedrawingTheSameLeavesThePageAsDrawn) {
+  for (Page page : {Page::sixteen_colour(), Page::picture(64, 48)}) {
+    const Page picture = Page::picture(4, 4);
+    auto draw = [&] {
+      raster::fill_box(page, 10, 10, 40, 20, 12);
+      raster::box(page, 5, 5, 50, 30, 15);
+      raster::line(page, 0, 47, 63, 45, 9);
+      raster::put_picture(page, picture, 2, 40);
+    };
+    draw();
+    const uint64_t drawn = page.drawn_version;
+    draw();
+    EXPECT_EQ(page.drawn_version, drawn);
+    raster::set_pixel(page, 20, 15, 3);
+    EXPECT_GT(page.drawn_version, drawn);
+  }
+}
+
 TEST(DrawingRaster, NearestPixelRoundsLikeTheGame) {
   struct Case {
     double in;

@@ -82,6 +82,54 @@ TEST(PollKey, IdlesWhenNoKeyIsWaiting) {
   EXPECT_EQ(g.backend.idles(), 1);
 }
 
+// Records how the platform idles between asks that find no key.
+struct RestingBackend : HeadlessBackend {
+  using HeadlessBackend::HeadlessBackend;
+  int frames = 0;
+  std::vector<double> rests;
+  int rests_before_enter = -1;  // answers the input line after that many rests
+  void idle(KeyQueue& keys) override {
+    ++frames;
+    HeadlessBackend::idle(keys);
+  }
+  void rest(KeyQueue&, double seconds) override {
+    rests.push_back(seconds);
+    if (int(rests.size()) == rests_before_enter) append_script(parse_key_script("enter"));
+  }
+};
+
+// A screen waiting with nothing moving polls at the frame rate only until
+// its picture has stayed the same over three asks; then it rests, and a
+// change brings the frame rate back at once.
+TEST(PollKey, RestsOnceThePictureStaysTheSame) {
+  RestingBackend backend;
+  backend.set_stop_after_idle_asks(-1);
+  Platform p(backend, testing::source_data_dir());
+  for (int ask = 0; ask < 6; ++ask) {
+    p.print_at(3, 3, "Continue Old Game");  // the same on every pass
+    EXPECT_EQ(p.poll_key(), "");
+  }
+  EXPECT_EQ(backend.frames, 3);  // the first ask presented a new picture
+  ASSERT_EQ(backend.rests.size(), 3u);
+  EXPECT_DOUBLE_EQ(backend.rests[0], 0.1);
+
+  p.print_at(3, 3, "Start New Game");
+  EXPECT_EQ(p.poll_key(), "");
+  EXPECT_EQ(backend.frames, 4);
+  EXPECT_EQ(backend.rests.size(), 3u);
+}
+
+// The input line's cursor blinks on the clock: a rest ends by its next blink.
+TEST(PollKey, TheInputLineRestsNoLongerThanToTheNextBlink) {
+  RestingBackend backend(10.2);  // the cursor shows until 10.25 s
+  backend.set_stop_after_idle_asks(-1);
+  backend.rests_before_enter = 2;
+  Platform p(backend, testing::source_data_dir());
+  EXPECT_EQ(p.input_line_text(), "");
+  ASSERT_EQ(backend.rests.size(), 2u);
+  EXPECT_NEAR(backend.rests[0], 0.05, 1e-9);
+}
+
 struct LineCase {
   std::string typed;
   std::string value;

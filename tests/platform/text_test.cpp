@@ -298,6 +298,40 @@ TEST(Text, EveryChangeBumpsTheVersion) {
   EXPECT_GT(p.page().version, version);
 }
 
+// Menus reprint themselves on every pass while they wait: a print that
+// changes no pixel must leave the page as drawn, and every print that does
+// change one must mark it, or the window would show a stale picture.
+TEST(Text, OnlyAPrintThatChangesAPixelMarksThePageDrawn) {
+  HeadlessGame g;
+  Platform& p = g.platform;
+  auto reprint_changes = [&](const char* text) {
+    const uint64_t before = p.page().drawn_version;
+    p.print_at(5, 10, text);
+    return p.page().drawn_version != before;
+  };
+  EXPECT_TRUE(reprint_changes("Start New Game"));
+  EXPECT_FALSE(reprint_changes("Start New Game"));
+  p.set_text_colour(4);
+  EXPECT_TRUE(reprint_changes("Start New Game"));
+  EXPECT_TRUE(reprint_changes("Start New Gamf"));
+  EXPECT_FALSE(reprint_changes("Start New Gamf"));
+  // A pixel drawn over the text is put right by printing the same text again.
+  const uint32_t under = p.page().rgb(75, 70);
+  p.plot_point(75, 70, 14);
+  EXPECT_TRUE(reprint_changes("Start New Gamf"));
+  EXPECT_EQ(p.page().rgb(75, 70), under);
+
+  // A picture page, and one so narrow that its edge cuts the fourth
+  // glyph (column 13) in half.
+  for (int width : {640, 100}) {
+    p.set_screen_mode(p.create_image(width, 480));
+    EXPECT_TRUE(reprint_changes("Continue Old Game")) << width;
+    EXPECT_FALSE(reprint_changes("Continue Old Game")) << width;
+    EXPECT_TRUE(reprint_changes("Conxinue Old Game")) << width;
+    EXPECT_FALSE(reprint_changes("Conxinue Old Game")) << width;
+  }
+}
+
 TEST(Text, CharStringAndCheckedConversions) {
   HeadlessGame g;
   Platform& p = g.platform;

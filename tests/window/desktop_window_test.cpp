@@ -369,10 +369,13 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   xtest::XConnection xc(x.display());
   ASSERT_TRUE(xc.ok());
 
+  // No sound device, as a player without one meets the game: a device, even
+  // OpenAL's null one, mixes on its own clock whatever the game shows, and
+  // that is not the quiet measured here.
   xtest::ChildProcess game({std::string(FLEET_BINARY_DIR) + "/last-fleet"},
                            // The OpenGL driver keeps a few allocations to the end:
                            // not the game's leaks to report.
-                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
+                           {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=none", "ASAN_OPTIONS=detect_leaks=0"},
                            FLEET_BINARY_DIR, (dir / "last-fleet.log").string());
   ASSERT_TRUE(game.started());
   const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
@@ -391,11 +394,14 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
     return ok;
   };
 
-  // Waiting for a key costs next to nothing, on every screen that waits.
+  // Waiting for a key costs next to nothing, on every screen that waits:
+  // under 1% of one core. The figure counts in ticks of 10 ms, so it is taken
+  // over ten seconds, where one tick is a tenth of the limit.
+  constexpr double kQuietShare = 0.01;
   auto idle_share = [&](const char* where) {
     const double before = cpu_seconds(game.pid());
     const auto t0 = Clock::now();
-    std::this_thread::sleep_for(5s);
+    std::this_thread::sleep_for(10s);
     const double used = cpu_seconds(game.pid()) - before;
     const double share = used / std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("processor use while the %s waits: %.2f%% of one core\n", where, share * 100.0);
@@ -405,10 +411,10 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   const std::string d = x.display();
   int bad = 0;
   ASSERT_TRUE(shows(colour_screen, 30, &bad)) << bad << " pixels differ from the headless colour choice";
-  EXPECT_LT(idle_share("colour choice"), 0.5) << "the game spins while the colour choice waits";
+  EXPECT_LT(idle_share("colour choice"), kQuietShare) << "the game spins while the colour choice waits";
   xtest::run(d, "xdotool key space");
   ASSERT_TRUE(shows(title_screen, 10, &bad)) << bad << " pixels differ from the headless title";
-  EXPECT_LT(idle_share("title menu"), 0.5) << "the game spins while the title menu waits";
+  EXPECT_LT(idle_share("title menu"), kQuietShare) << "the game spins while the title menu waits";
   xtest::run(d, "xdotool key Down Return Return Escape");
   ASSERT_TRUE(shows(command_screen, 30, &bad)) << bad << " pixels differ from the headless command screen";
   // Enter would choose "Assign Crew" here: Alt+Enter must not reach the game.
@@ -427,12 +433,12 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
 
   const double menu_share = idle_share("command menu");
   RecordProperty("idle_cpu_percent", std::to_string(menu_share * 100.0));
-  EXPECT_LT(menu_share, 0.5) << "the game spins while the command menu waits";
+  EXPECT_LT(menu_share, kQuietShare) << "the game spins while the command menu waits";
 
   xtest::run(d, "xdotool key Return");
   EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, roster_screen, shot)) == 0; }, 10))
       << bad << " pixels differ from the headless crew roster";
-  EXPECT_LT(idle_share("crew roster"), 0.5) << "the game spins while the crew roster waits";
+  EXPECT_LT(idle_share("crew roster"), kQuietShare) << "the game spins while the crew roster waits";
 
   xc.close_window(window);
   const auto status = game.wait_exit(15);

@@ -123,7 +123,7 @@ bool HeadlessBackend::script_used_up() const {
 
 double HeadlessBackend::seconds_since_midnight() { return clock_; }
 
-void HeadlessBackend::present(const Page&) {}
+bool HeadlessBackend::present(const Page&) { return true; }
 
 // One script step per ask that finds the queue empty, so a run does not
 // depend on how fast the game polls.

@@ -79,7 +79,7 @@ class HeadlessBackend : public Backend {
   int idles() const { return idles_; }
 
   double seconds_since_midnight() override;
-  void present(const Page& page) override;
+  bool present(const Page& page) override;
   void key_wanted(KeyQueue& keys) override;
   void idle(KeyQueue& keys) override;
   void wait(double seconds, KeyQueue& keys) override;

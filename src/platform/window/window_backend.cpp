@@ -58,14 +58,14 @@ void WindowBackend::remember(const Page& page) {
   }
 }
 
-void WindowBackend::present(const Page& page) {
+bool WindowBackend::present(const Page& page) {
   check_running();
-  // Menus redraw themselves on every pass; an unchanged picture costs the
-  // window nothing.
-  if (frame_serial_ != 0 && same_as_last(page)) return;
+  // A picture drawn again the same costs the window nothing.
+  if (frame_serial_ != 0 && same_as_last(page)) return false;
   remember(page);
   page_to_frame(page, staging_);
   publish(staging_);
+  return true;
 }
 
 void WindowBackend::publish(std::vector<uint32_t>& frame) {
@@ -106,12 +106,20 @@ void WindowBackend::key_wanted(KeyQueue& keys) {
   inbox_.drain_into(keys);
 }
 
-void WindowBackend::idle(KeyQueue& keys) {
+void WindowBackend::idle(KeyQueue& keys) { idle_until(keys, std::chrono::steady_clock::now() + kFrameTime); }
+
+void WindowBackend::rest(KeyQueue& keys, double seconds) {
+  const auto span = std::chrono::duration<double>(std::clamp(seconds, 0.0, kLongestWait));
+  idle_until(keys, std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(span));
+}
+
+void WindowBackend::idle_until(KeyQueue& keys, std::chrono::steady_clock::time_point deadline) {
   check_running();
   const uint64_t seen = inbox_.arrivals();
   inbox_.drain_into(keys);
   if (!keys.empty()) return;
-  inbox_.wait_for_arrival(seen, std::chrono::steady_clock::now() + kFrameTime);
+  inbox_.wait_for_arrival(seen, deadline);
   check_running();
   inbox_.drain_into(keys);
 }

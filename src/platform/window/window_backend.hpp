@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,9 +33,10 @@ class WindowBackend : public Backend {
   explicit WindowBackend(std::unique_ptr<AudioDevice> audio, const Font* font = nullptr);
 
   double seconds_since_midnight() override;
-  void present(const Page& page) override;
+  bool present(const Page& page) override;
   void key_wanted(KeyQueue& keys) override;
   void idle(KeyQueue& keys) override;
+  void rest(KeyQueue& keys, double seconds) override;
   void wait(double seconds, KeyQueue& keys) override;
   bool ask_continue(int code, const std::string& title, const std::string& text) override;
   AudioDevice& audio() override { return *audio_; }
@@ -62,6 +64,7 @@ class WindowBackend : public Backend {
 
  private:
   void check_running() const;  // throws ProgramEnded once the window is closed
+  void idle_until(KeyQueue& keys, std::chrono::steady_clock::time_point deadline);
   void publish(std::vector<uint32_t>& frame);
   bool same_as_last(const Page& page) const;
   void remember(const Page& page);
