@@ -22,14 +22,6 @@ Page busy_page() {
   return page;
 }
 
-struct SilentAudio : AudioDevice {
-  uint32_t open(const std::string&, std::vector<uint8_t>) override { return 0; }
-  void play(uint32_t) override {}
-  void loop(uint32_t) override {}
-  void stop(uint32_t) override {}
-  void set_volume(uint32_t, float) override {}
-};
-
 void BM_ConvertSixteenColourPage(benchmark::State& state) {
   const Page page = busy_page();
   std::vector<uint32_t> frame;

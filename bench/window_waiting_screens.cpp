@@ -19,14 +19,6 @@
 namespace fleet {
 namespace {
 
-struct SilentAudio : AudioDevice {
-  uint32_t open(const std::string&, std::vector<uint8_t>) override { return 0; }
-  void play(uint32_t) override {}
-  void loop(uint32_t) override {}
-  void stop(uint32_t) override {}
-  void set_volume(uint32_t, float) override {}
-};
-
 struct PassesCounted {};
 struct ScreenNeverWaited {};
 

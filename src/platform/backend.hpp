@@ -32,6 +32,16 @@ class AudioDevice {
   virtual void set_volume(uint32_t handle, float gain) = 0;  // linear 0..1, also while playing
 };
 
+// A device that takes every sound and plays none: for the desktop backend's
+// tests and benchmarks, which must not depend on a sound card.
+struct SilentAudio : AudioDevice {
+  uint32_t open(const std::string&, std::vector<uint8_t>) override { return 0; }
+  void play(uint32_t) override {}
+  void loop(uint32_t) override {}
+  void stop(uint32_t) override {}
+  void set_volume(uint32_t, float) override {}
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;

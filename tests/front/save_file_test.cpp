@@ -7,17 +7,15 @@
 #include <string>
 
 #include "fleet/fleet.hpp"
+#include "front/save_line_fixture.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
 namespace {
 
 using testing::HeadlessGame;
-
-// Saving straight after a new game with population 6070 and no name.
-constexpr const char* kNewGameLine =
-    "1,18,\"\",6070,12,49,53,44,76,82,35,69,6,78,5,28,100,900,50,100,50,500,120,250,200,200,800,"
-    "3,8,4,10,5,9,4,4,12,12,11,5,8,11,8,1,6070,0,0,0,0";
+using testing::kNewGameLine;
+using testing::with_field;
 
 SaveRecord new_game_record() {
   HeadlessGame h;
@@ -93,16 +91,6 @@ TEST(SaveLine, TheReadersFieldRulesStillHold) {
     ASSERT_TRUE(back.record) << text;
     EXPECT_EQ(back.record->population, population) << text;
   }
-}
-
-// Replaces field `n` (from 1) of the example line.
-std::string with_field(int n, const std::string& value) {
-  std::string line = kNewGameLine;
-  size_t start = 0;
-  for (int i = 1; i < n; ++i) start = line.find(',', start) + 1;
-  size_t end = line.find(',', start);
-  if (end == std::string::npos) end = line.size();
-  return line.replace(start, end - start, value) + "\r\n";
 }
 
 // Each case is the example line with one field changed. The first five

@@ -21,6 +21,7 @@
 #include "fleet/state_json.hpp"
 #include "front/front.hpp"
 #include "front/save_file.hpp"
+#include "front/save_line_fixture.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -28,10 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HeadlessGame;
-
-constexpr const char* kNewGameLine =
-    "1,18,\"\",6070,12,49,53,44,76,82,35,69,6,78,5,28,100,900,50,100,50,500,120,250,200,200,800,"
-    "3,8,4,10,5,9,4,4,12,12,11,5,8,11,8,1,6070,0,0,0,0";
+using testing::kNewGameLine;
+using testing::with_field;
 
 // A data folder of its own: the game's files linked in, the slots real files.
 struct SlotFolder {
@@ -122,16 +121,6 @@ struct SlotGame : HeadlessGame {
 std::string with_gate(int gate) {
   const std::string line = kNewGameLine;
   return std::to_string(gate) + line.substr(line.find(',')) + "\r\n";
-}
-
-// The example line with field `n` (from 1) replaced.
-std::string with_field(int n, const std::string& value) {
-  std::string line = kNewGameLine;
-  size_t start = 0;
-  for (int i = 1; i < n; ++i) start = line.find(',', start) + 1;
-  size_t end = line.find(',', start);
-  if (end == std::string::npos) end = line.size();
-  return line.replace(start, end - start, value) + "\r\n";
 }
 
 std::string box_row(unsigned char left, const std::string& inner, unsigned char right) {

@@ -61,14 +61,6 @@ TEST(DesktopKeys, ArrowsBecomeScanCodes) {
   }
 }
 
-struct SilentAudio : AudioDevice {
-  uint32_t open(const std::string&, std::vector<uint8_t>) override { return 0; }
-  void play(uint32_t) override {}
-  void loop(uint32_t) override {}
-  void stop(uint32_t) override {}
-  void set_volume(uint32_t, float) override {}
-};
-
 Font test_font() {
   Font font;
   for (int c = 0; c < 256; ++c) font.glyphs[std::size_t(c)].fill(c == ' ' ? 0 : 0xAA);
