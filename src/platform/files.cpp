@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "platform/data_read.hpp"
 #include "platform/field_reader.hpp"
@@ -41,26 +39,17 @@ bool is_temporary_of(const std::string& candidate, const fs::path& target) {
   return true;
 }
 
-uint64_t mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
 // Creates the temporary copy beside `target` and locks it for as long as
 // it is open, so that a clean-up can tell a write in progress from one that
 // was cut short. A new file takes the mode the umask gives any new file; a
 // replaced slot keeps its own. Returns -1 on failure, with errno set.
 int create_temporary(const fs::path& target, fs::path& temporary) {
-  static std::atomic<uint64_t> counter{0};
-  const uint64_t clock = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::random_device random;
+  std::uniform_int_distribution<size_t> letter(0, kTemporaryLetters.size() - 1);
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    uint64_t bits = mix(clock ^ (uint64_t(::getpid()) << 32) ^ ++counter);
     std::string unique;
-    for (size_t i = 0; i < kTemporaryUniqueLength; ++i, bits /= kTemporaryLetters.size())
-      unique += kTemporaryLetters[bits % kTemporaryLetters.size()];
+    for (size_t i = 0; i < kTemporaryUniqueLength; ++i) unique += kTemporaryLetters[letter(random)];
     temporary = target.parent_path() / (temporary_prefix(target) + unique + ".tmp");
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return -1;
@@ -272,20 +261,15 @@ Platform::QuietRead Platform::read_file_quietly(std::string_view name, size_t ma
       result.status = QuietRead::Status::Read;
       result.bytes = std::move(read.bytes);
       break;
-    case DataRead::Status::Missing:
-      break;
+    case DataRead::Status::Missing: break;
     case DataRead::Status::NotAFile:
-    case DataRead::Status::Unreadable:
-      result.status = QuietRead::Status::Unreadable;
-      break;
-    case DataRead::Status::TooLarge:
-      result.status = QuietRead::Status::TooLong;
-      break;
+    case DataRead::Status::Unreadable: result.status = QuietRead::Status::Unreadable; break;
+    case DataRead::Status::TooLarge: result.status = QuietRead::Status::TooLong; break;
   }
   return result;
 }
 
-int16_t Platform::read_file_integer_field(int number) {
+int16_t Platform::read_file_integer_field(int number, std::string_view where) {
   const double value = read_file_number_field(number);
   if (!fits_integer16(value)) {
     // The file's content caused this box, so it names the file and the
@@ -293,7 +277,9 @@ int16_t Platform::read_file_integer_field(int number) {
     const OpenFile& file = *files_.at(number);
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.10g", value);
-    fail(error::kOverflow, file.name + " field " + std::to_string(file.fields_read) + ": " + shown);
+    const std::string place =
+        where.empty() ? "field " + std::to_string(file.fields_read) + ":" : std::string(where);
+    fail(error::kOverflow, file.name + " " + place + " " + shown);
     return 0;
   }
   return store16(value);

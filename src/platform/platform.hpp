@@ -124,7 +124,9 @@ class Platform {
   void write_file_text(int number, std::string_view text, bool crlf);
   std::string read_file_text_field(int number);
   double read_file_number_field(int number);
-  int16_t read_file_integer_field(int number);  // nearest, ties to even; error 6 outside 16 bits
+  // Nearest, ties to even; error 6 outside 16 bits, its box naming the file
+  // and `where` in it ("field N:" when the caller names no place).
+  int16_t read_file_integer_field(int number, std::string_view where = {});
   // True once file `number` failed (did not open, or was read past its end):
   // its failure has been reported and further use of it does nothing.
   bool file_failed(int number) const;

@@ -1,7 +1,6 @@
 // The star-system catalogue read from ZETH.DAT, and the rules the screens
 // derive from a record: resources offered, danger score, yield levels.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,6 @@ namespace {
 
 constexpr std::string_view kCatalogueName = "data\\ZETH.DAT";
 
-// A number as the file wrote it, without the zeros a fixed format adds.
-std::string number_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
 // A field that could not be read leaves its entry as it was; the file's
 // failure is reported once by the platform.
 struct CatalogueFile {
@@ -62,15 +54,10 @@ struct CatalogueFile {
   }
   // A number beyond 16 bits is an overflow, stored as 0; the box says where.
   bool integer(int16_t& into, int record, std::string_view field) {
-    const double value = p.read_file_number_field(kCatalogueFile);
+    const int16_t value = p.read_file_integer_field(
+        kCatalogueFile, "record " + std::to_string(record) + ": " + std::string(field));
     if (p.file_failed(kCatalogueFile)) return false;
-    if (!fits_integer16(value)) {
-      p.fail(error::kOverflow, std::string(kCatalogueName) + " record " + std::to_string(record) + ": " +
-                                   std::string(field) + " " + number_text(value));
-      into = 0;
-      return true;
-    }
-    into = store16(value);
+    into = value;
     return true;
   }
 };
