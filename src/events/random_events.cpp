@@ -25,15 +25,8 @@ struct RandomEvent {
 };
 
 using E = StatEffect;
-using T = StatTarget;
+using namespace effects;
 
-constexpr E mul(T t, double factor) { return {E::Multiply, t, factor}; }
-constexpr E set(T t, double value) { return {E::Set, t, value}; }
-constexpr E add(T t, double amount) { return {E::Add, t, amount}; }
-constexpr E cap(T t, double limit) { return {E::Cap, t, limit}; }
-constexpr E sub(T t, double amount) { return {E::Subtract, t, amount}; }
-constexpr E at_least(T t, double limit) { return {E::AtLeast, t, limit}; }
-constexpr E per_cruiser(T t, double amount) { return {E::AddPerCruiser, t, amount}; }
 constexpr E random_30_to_99(T t) { return {E::SetRandom, t, 70, 30}; }
 
 // In ascending order of number: the dispatch takes the first that matches.

@@ -32,13 +32,7 @@ struct RescueEncounter {
 };
 
 using C = RescueCondition;
-using E = StatEffect;
-using T = StatTarget;
-
-constexpr E set(T t, double value) { return {E::Set, t, value}; }
-constexpr E add(T t, double amount) { return {E::Add, t, amount}; }
-constexpr E mul(T t, double factor) { return {E::Multiply, t, factor}; }
-constexpr E at_least(T t, double limit) { return {E::AtLeast, t, limit}; }
+using namespace effects;
 
 // Tested in this order. A later encounter's flag is set only after the
 // earlier tests, so one pass shows at most the Lumari and one other.

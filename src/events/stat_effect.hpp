@@ -43,6 +43,18 @@ struct StatEffect {
   double offset = 0;
 };
 
+// How the event and rescue tables spell their effects.
+namespace effects {
+using T = StatTarget;
+constexpr StatEffect mul(T t, double factor) { return {StatEffect::Multiply, t, factor}; }
+constexpr StatEffect set(T t, double value) { return {StatEffect::Set, t, value}; }
+constexpr StatEffect add(T t, double amount) { return {StatEffect::Add, t, amount}; }
+constexpr StatEffect cap(T t, double limit) { return {StatEffect::Cap, t, limit}; }
+constexpr StatEffect sub(T t, double amount) { return {StatEffect::Subtract, t, amount}; }
+constexpr StatEffect at_least(T t, double limit) { return {StatEffect::AtLeast, t, limit}; }
+constexpr StatEffect per_cruiser(T t, double amount) { return {StatEffect::AddPerCruiser, t, amount}; }
+}  // namespace effects
+
 // A short list of effects, applied in order.
 struct EffectList {
   std::array<StatEffect, 13> items{};
