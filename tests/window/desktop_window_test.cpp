@@ -396,8 +396,14 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
 
   // Waiting for a key costs next to nothing, on every screen that waits:
   // under 1% of one core. The figure counts in ticks of 10 ms, so it is taken
-  // over ten seconds, where one tick is a tenth of the limit.
+  // over ten seconds, where one tick is a tenth of the limit. A sanitizer
+  // build checks every memory access of each wake-up, so there the same
+  // waiting costs a few times more and only a spinning loop is caught.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kQuietShare = 0.05;
+#else
   constexpr double kQuietShare = 0.01;
+#endif
   auto idle_share = [&](const char* where) {
     const double before = cpu_seconds(game.pid());
     const auto t0 = Clock::now();
