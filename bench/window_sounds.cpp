@@ -1,19 +1,26 @@
 // Opening the game's forty sounds: the handles come back at once while a
-// pool of workers decodes; against decoding them one after another.
+// pool of workers decodes; against decoding them one after another; and
+// what holding them costs in resident memory, with the shipped files and
+// with a music loop an hour and a half long in their place.
 // The sounds are the .ogg files of data/ (or of $FLEET_BENCH_SOUNDS);
 // missing ones are left out.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 #include "platform/window/audio_openal.hpp"
 #include "platform/window/ogg_decode.hpp"
+#include "vorbis_writer.hpp"
 
 namespace fleet {
 namespace {
@@ -51,6 +58,129 @@ long resident_kb() {
   statm >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// Resident memory now and at its highest, from the kernel's own count.
+struct Resident {
+  long now_kb = 0;
+  long peak_kb = 0;
+};
+
+Resident resident_status() {
+  std::ifstream status("/proc/self/status");
+  Resident r;
+  for (std::string key; status >> key;) {
+    if (key == "VmRSS:") status >> r.now_kb;
+    if (key == "VmHWM:") status >> r.peak_kb;
+  }
+  return r;
+}
+
+// Runs `what` in a child process and gives its resident memory afterwards,
+// so that each figure is that of a program which did only that: an
+// allocator warmed up by an earlier case would hide what a player's program
+// holds.
+template <class What>
+std::optional<Resident> resident_after(What what) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    what();
+    const Resident r = resident_status();
+    const bool sent = write(pipe_ends[1], &r, sizeof r) == ssize_t(sizeof r);
+    _exit(sent ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  Resident r;
+  const bool got = child > 0 && read(pipe_ends[0], &r, sizeof r) == ssize_t(sizeof r);
+  close(pipe_ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return r;
+}
+
+// Ninety minutes of a quiet tone, mono at 22050 Hz like the game's music:
+// a file that fits the 8 MiB a data file may hold. Encoding it takes some
+// seconds, so it is kept in the temporary folder between runs.
+const std::vector<uint8_t>& long_music() {
+  static const std::vector<uint8_t> bytes = [] {
+    const fs::path kept = fs::temp_directory_path() / "fleet_bench_music_90min_v1.ogg";
+    std::ifstream in(kept, std::ios::binary);
+    std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!b.empty()) return b;
+    constexpr long kRate = 22050;
+    b = testing::encode_ogg_vorbis(
+        1, kRate, std::size_t(90 * 60 * kRate),
+        [](std::size_t f, int) { return 0.25f * std::sin(float(f % kRate) * 6.2831853f * 220.0f / kRate); },
+        -0.1f);
+    const fs::path part = kept.string() + "." + std::to_string(getpid());
+    std::ofstream(part, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    fs::rename(part, kept);
+    return b;
+  }();
+  return bytes;
+}
+
+// Every sound opened as the game does at start-up, with the title music
+// looping for a second, as on the title screen.
+void open_like_the_game(AudioDevice& audio, const std::vector<SoundFile>& files) {
+  uint32_t title = 0;
+  for (const auto& f : files) {
+    const uint32_t h = audio.open(f.name, f.bytes);
+    if (f.name == "data\\m_title.ogg") title = h;
+  }
+  if (auto* openal = dynamic_cast<OpenAlAudio*>(&audio)) openal->wait_until_decoded();
+  if (title) audio.loop(title);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Resident memory of a program holding every sound on OpenAL's null output,
+// against one holding none (the desktop's silent device): with the shipped
+// files, and with m_title.ogg replaced by ninety minutes of music. First in
+// the file, so that its processes are forked before this one has started
+// OpenAL itself.
+void BM_SoundMemory(benchmark::State& state) {
+  const auto& files = sound_files();
+  if (files.empty()) {
+    state.SkipWithError("no .ogg files in data/");
+    return;
+  }
+  std::vector<SoundFile> with_long_music = files;
+  for (auto& f : with_long_music)
+    if (f.name == "data\\m_title.ogg") f.bytes = long_music();
+  std::optional<Resident> silent, shipped, long_one;
+  for (auto _ : state) {
+    silent = resident_after([&] {
+      SilentAudio audio;
+      open_like_the_game(audio, files);
+    });
+    shipped = resident_after([&] {
+      OpenAlAudio audio;
+      open_like_the_game(audio, files);
+    });
+    long_one = resident_after([&] {
+      OpenAlAudio audio;
+      open_like_the_game(audio, with_long_music);
+    });
+  }
+  if (!silent || !shipped || !long_one) {
+    state.SkipWithError("a measuring process failed");
+    return;
+  }
+  const auto mb = [](long kb) { return double(kb) / 1024.0; };
+  state.counters["silent_mb"] = mb(silent->now_kb);
+  state.counters["sounds_mb"] = mb(shipped->now_kb);
+  state.counters["sounds_held_mb"] = mb(shipped->now_kb - silent->now_kb);
+  state.counters["sounds_peak_mb"] = mb(shipped->peak_kb);
+  state.counters["long_music_mb"] = mb(long_one->now_kb);
+  state.counters["long_music_held_mb"] = mb(long_one->now_kb - silent->now_kb);
+  state.counters["long_music_peak_mb"] = mb(long_one->peak_kb);
+  state.counters["long_music_file_mb"] = mb(long(long_music().size() / 1024));
+}
+BENCHMARK(BM_SoundMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Wall time until every handle is back (what start-up waits for), and until
 // every sound is decoded.
