@@ -151,11 +151,15 @@ void BM_SoundMemory(benchmark::State& state) {
   std::vector<SoundFile> with_long_music = files;
   for (auto& f : with_long_music)
     if (f.name == "data\\m_title.ogg") f.bytes = long_music();
-  std::optional<Resident> silent, shipped, long_one;
+  std::optional<Resident> silent, device, shipped, long_one;
   for (auto _ : state) {
     silent = resident_after([&] {
       SilentAudio audio;
       open_like_the_game(audio, files);
+    });
+    device = resident_after([&] {
+      OpenAlAudio audio;
+      open_like_the_game(audio, {});
     });
     shipped = resident_after([&] {
       OpenAlAudio audio;
@@ -166,12 +170,14 @@ void BM_SoundMemory(benchmark::State& state) {
       open_like_the_game(audio, with_long_music);
     });
   }
-  if (!silent || !shipped || !long_one) {
+  if (!silent || !device || !shipped || !long_one) {
     state.SkipWithError("a measuring process failed");
     return;
   }
   const auto mb = [](long kb) { return double(kb) / 1024.0; };
   state.counters["silent_mb"] = mb(silent->now_kb);
+  // OpenAL itself, holding no sound.
+  state.counters["device_mb"] = mb(device->now_kb);
   state.counters["sounds_mb"] = mb(shipped->now_kb);
   state.counters["sounds_held_mb"] = mb(shipped->now_kb - silent->now_kb);
   state.counters["sounds_peak_mb"] = mb(shipped->peak_kb);
@@ -221,11 +227,16 @@ void BM_OpenSoundsInBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSoundsInBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same decoding and resampling, one sound after another on one thread.
+// The same decoding and resampling of the sounds held whole, one after
+// another on one thread.
 void BM_DecodeSoundsOneAfterAnother(benchmark::State& state) {
-  const auto& files = sound_files();
-  if (files.empty()) {
-    state.SkipWithError("no .ogg files in data/");
+  std::vector<const SoundFile*> whole;
+  for (const auto& f : sound_files()) {
+    const OggVorbisCheck check = check_ogg_vorbis(f.bytes);
+    if (check.info && !plays_streamed(f.name, *check.info)) whole.push_back(&f);
+  }
+  if (whole.empty()) {
+    state.SkipWithError("no .ogg files in data/ that are decoded whole");
     return;
   }
   int rate = 0;
@@ -234,10 +245,25 @@ void BM_DecodeSoundsOneAfterAnother(benchmark::State& state) {
     rate = audio.output_rate();
   }
   for (auto _ : state)
-    for (const auto& f : files) benchmark::DoNotOptimize(decode_ogg_vorbis(f.bytes, rate).samples.data());
-  state.counters["sounds"] = double(files.size());
+    for (const SoundFile* f : whole)
+      benchmark::DoNotOptimize(decode_ogg_vorbis(f->bytes, rate).samples.data());
+  state.counters["sounds"] = double(whole.size());
 }
 BENCHMARK(BM_DecodeSoundsOneAfterAnother)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The check every sound goes through when it is opened, on the desktop and
+// in a test run alike: forty of them at each start of the program.
+void BM_CheckSounds(benchmark::State& state) {
+  const auto& files = sound_files();
+  if (files.empty()) {
+    state.SkipWithError("no .ogg files in data/");
+    return;
+  }
+  for (auto _ : state)
+    for (const auto& f : files) benchmark::DoNotOptimize(check_ogg_vorbis(f.bytes).info);
+  state.counters["sounds"] = double(files.size());
+}
+BENCHMARK(BM_CheckSounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fleet

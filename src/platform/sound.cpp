@@ -1,4 +1,5 @@
 #include "platform/data_read.hpp"
+#include "platform/ogg_vorbis.hpp"
 #include "platform/platform.hpp"
 
 namespace fleet {
@@ -14,10 +15,15 @@ SoundHandle Platform::open_sound(std::string_view file, std::string_view /*optio
   if (!path) return not_played("its name leaves the data folder");
   DataRead read = read_data_file(*path);
   if (read.status != DataRead::Status::Read) return not_played(data_read_problem(read));
-  std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
-  read.bytes = {};
-  const SoundHandle handle = bytes.empty() ? 0 : backend_.audio().open(std::string(file), std::move(bytes));
-  if (handle == 0) return not_played("not an Ogg Vorbis sound");
+  const auto file_bytes = std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
+  const SoundHandle handle =
+      file_bytes.empty() ? 0
+                         : backend_.audio().open(std::string(file), {file_bytes.begin(), file_bytes.end()});
+  // The device only says no; the check it made says why.
+  if (handle == 0) {
+    const OggVorbisCheck check = check_ogg_vorbis(file_bytes);
+    return not_played(check.info ? "the audio device did not take it" : check.problem);
+  }
   return handle;
 }
 

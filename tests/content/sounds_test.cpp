@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
+#include "platform/ogg_vorbis.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -48,22 +46,8 @@ std::vector<uint8_t> file_bytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Decoded {
-  int channels = 0;
-  int rate = 0;
-  std::vector<short> samples;
-};
-
-Decoded decode(const std::string& name) {
-  const std::vector<uint8_t> bytes = file_bytes(name);
-  Decoded d;
-  short* out = nullptr;
-  const int frames =
-      stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &d.channels, &d.rate, &out);
-  if (frames > 0) d.samples.assign(out, out + static_cast<size_t>(frames) * d.channels);
-  std::free(out);
-  return d;
-}
+// Whole, at the file's own rate: every sound is far shorter than a minute.
+DecodedSound decode(const std::string& name) { return decode_ogg_vorbis_native(file_bytes(name), 60.0); }
 
 TEST(Sounds, AllFortyOpenThroughThePlatform) {
   testing::HeadlessGame hg;
@@ -77,7 +61,7 @@ TEST(Sounds, AllFortyOpenThroughThePlatform) {
 TEST(Sounds, EachIsMonoAt22050AndAsLongAsItsUse) {
   for (const SoundFile& s : kSounds) {
     SCOPED_TRACE(s.name);
-    const Decoded d = decode(s.name);
+    const DecodedSound d = decode(s.name);
     ASSERT_FALSE(d.samples.empty());
     EXPECT_EQ(d.channels, 1);
     EXPECT_EQ(d.rate, 22050);
@@ -94,7 +78,7 @@ TEST(Sounds, EachIsMonoAt22050AndAsLongAsItsUse) {
       case Use::Once: EXPECT_LE(seconds, 10.0); break;
     }
     const int peak = std::abs(*std::max_element(d.samples.begin(), d.samples.end(),
-                                                [](short a, short b) { return std::abs(a) < std::abs(b); }));
+                                                [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); }));
     EXPECT_GT(peak, 8000) << "too quiet to hear";
   }
 }
@@ -106,7 +90,7 @@ TEST(Sounds, LoopsMeetThemselvesWithoutAClick) {
   for (const SoundFile& s : kSounds) {
     if (s.use == Use::Once) continue;
     SCOPED_TRACE(s.name);
-    const Decoded d = decode(s.name);
+    const DecodedSound d = decode(s.name);
     ASSERT_GT(d.samples.size(), 2u);
     std::vector<int> steps;
     for (size_t i = 1; i < d.samples.size(); ++i) steps.push_back(std::abs(d.samples[i] - d.samples[i - 1]));

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "platform/ogg_vorbis.hpp"
 
 namespace fleet {
 
@@ -71,11 +70,9 @@ std::vector<ScriptToken> parse_key_script(std::string_view text) {
 // ---- sounds ----
 
 uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes) {
-  // Only the headers are parsed: enough to refuse what is not Ogg Vorbis.
-  int error = 0;
-  stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-  if (!vorbis) return 0;
-  stb_vorbis_close(vorbis);
+  // The desktop's own check, so a test run refuses exactly the sounds a
+  // player's game would.
+  if (!check_ogg_vorbis(bytes).info) return 0;
   log_.push_back({"open", name, 0.0f});
   // A sound opened again (every restart opens all forty) keeps its handle,
   // as on the desktop, so a long run holds each name once.

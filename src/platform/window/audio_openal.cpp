@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -11,13 +13,41 @@
 #include <string_view>
 
 #include "platform/window/ogg_decode.hpp"
+#include "platform/window/sound_stream.hpp"
 
 namespace fleet {
+
+namespace {
+
+// A stream keeps this many buffers queued, each an eighth of a second: half
+// a second decoded ahead of what is heard, refilled every few hundredths.
+constexpr std::size_t kStreamBuffers = 4;
+constexpr int kStreamBuffersPerSecond = 8;
+constexpr auto kFeedEvery = std::chrono::milliseconds(25);
+
+ALenum format_of(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
+}  // namespace
+
+bool plays_streamed(const std::string& name, const OggVorbisInfo& info) {
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::string_view base = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  return base.starts_with("m_") || info.seconds() > kLongestWholeSoundByHeader;
+}
+
+struct OpenAlAudio::Stream {
+  std::unique_ptr<SoundStream> decoder;  // made when the sound first plays
+  std::array<ALuint, kStreamBuffers> buffers{};
+  std::vector<int16_t> piece;  // one buffer's worth, on its way to OpenAL
+  bool active = false;         // started, and neither stopped nor over
+  bool looping = false;
+  bool decoder_over = false;  // a sound played once has nothing more
+};
 
 struct OpenAlAudio::Sound {
   enum class State { Queued, Decoding, Ready };
   std::string name;
-  std::vector<uint8_t> bytes;  // freed once decoded
+  std::vector<uint8_t> bytes;  // freed once decoded; a streamed sound's for good
   State state = State::Queued;
   ALuint source = 0;
   ALuint buffer = 0;  // 0 when the sound decoded to nothing
@@ -25,6 +55,7 @@ struct OpenAlAudio::Sound {
   std::size_t frames = 0;
   int channels = 0;
   int rate = 0;
+  std::unique_ptr<Stream> stream;  // streamed sounds only
 };
 
 OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
@@ -52,6 +83,7 @@ OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
     workers = int(std::clamp(cores - 1, 1u, 4u));
   }
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { worker_loop(); });
+  feeder_ = std::thread([this] { feeder_loop(); });
 }
 
 OpenAlAudio::~OpenAlAudio() {
@@ -62,13 +94,22 @@ OpenAlAudio::~OpenAlAudio() {
   }
   work_.notify_all();
   for (auto& t : workers_) t.join();
+  {
+    std::lock_guard lock(stream_mutex_);
+    feeder_stopping_ = true;
+  }
+  feed_.notify_all();
+  if (feeder_.joinable()) feeder_.join();
   if (!device_) return;
   for (auto& s : sounds_) {
     if (s->source) {
       alSourceStop(s->source);
+      alSourcei(s->source, AL_BUFFER, 0);
       alDeleteSources(1, &s->source);
     }
     if (s->buffer) alDeleteBuffers(1, &s->buffer);
+    if (s->stream && s->stream->buffers[0])
+      alDeleteBuffers(ALsizei(kStreamBuffers), s->stream->buffers.data());
   }
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
@@ -81,21 +122,32 @@ uint32_t OpenAlAudio::open(const std::string& name, std::vector<uint8_t> bytes) 
   if (auto it = opened_.find(name);
       it != opened_.end() && it->second.size == bytes.size() && it->second.hash == hash)
     return it->second.handle;
-  if (!is_ogg_vorbis(bytes)) return 0;
+  const OggVorbisCheck check = check_ogg_vorbis(bytes);
+  if (!check.info) return 0;
   const std::size_t size = bytes.size();
   auto sound = std::make_unique<Sound>();
   sound->name = name;
   Sound* s = sound.get();
+  const bool streamed = plays_streamed(name, *check.info);
   if (device_) {
     alGenSources(1, &s->source);
     // The error state is shared with the decoding workers, so ask the object.
     if (!alIsSource(s->source)) s->source = 0;
     s->bytes = std::move(bytes);
-  } else {
+  }
+  if (!device_) {
     s->state = Sound::State::Ready;  // nothing will ever play
+  } else if (streamed) {
+    s->state = Sound::State::Ready;
+    s->frames = frames_at_rate(check.info->frames, check.info->rate, output_rate_);
+    s->channels = check.info->channels;
+    s->rate = output_rate_;
+    s->stream = std::make_unique<Stream>();
+    std::lock_guard lock(stream_mutex_);
+    streamed_.push_back(s);
   }
   sounds_.push_back(std::move(sound));
-  if (device_) {
+  if (device_ && !streamed) {
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(s);
@@ -154,7 +206,7 @@ void OpenAlAudio::decode(Sound& s) {
       pcm.samples.size() <= std::size_t(INT32_MAX) / sizeof(int16_t)) {
     alGenBuffers(1, &buffer);
     if (alIsBuffer(buffer)) {
-      alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
+      alBufferData(buffer, format_of(pcm.channels), pcm.samples.data(),
                    ALsizei(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
       ALint size = 0;
       alGetBufferi(buffer, AL_SIZE, &size);
@@ -174,6 +226,7 @@ void OpenAlAudio::decode(Sound& s) {
       s.channels = pcm.channels;
       s.rate = pcm.rate;
     }
+    // OpenAL holds the sound now; neither the file nor our copy is kept.
     s.bytes = {};
     s.state = Sound::State::Ready;
   }
@@ -183,6 +236,7 @@ void OpenAlAudio::decode(Sound& s) {
 void OpenAlAudio::start(uint32_t handle, bool looping) {
   Sound* s = find(handle);
   if (!s || !s->source) return;
+  if (s->stream) return start_stream(*s, looping);
   ensure_decoded(*s);
   if (!s->buffer) return;
   if (!s->attached) {
@@ -196,12 +250,113 @@ void OpenAlAudio::start(uint32_t handle, bool looping) {
   alSourcePlay(s->source);
 }
 
+// ---- streamed sounds ----
+
+void OpenAlAudio::start_stream(Sound& s, bool looping) {
+  {
+    std::lock_guard lock(stream_mutex_);
+    Stream& stream = *s.stream;
+    // Stopping a source marks every queued buffer processed; taking them all
+    // off leaves it empty for the new start.
+    alSourceStop(s.source);
+    alSourcei(s.source, AL_BUFFER, 0);
+    stream.active = false;
+    if (!stream.decoder) {
+      stream.decoder = SoundStream::open(s.bytes, output_rate_);
+      if (!stream.decoder) return;
+      stream.piece.resize(std::size_t(output_rate_ / kStreamBuffersPerSecond) *
+                          std::size_t(stream.decoder->channels()));
+    }
+    if (!stream.buffers[0]) {
+      alGenBuffers(ALsizei(kStreamBuffers), stream.buffers.data());
+      if (!alIsBuffer(stream.buffers[0])) {
+        stream.buffers = {};
+        return;
+      }
+    }
+    stream.decoder->restart(looping);
+    stream.looping = looping;
+    stream.decoder_over = false;
+    for (ALuint buffer : stream.buffers)
+      if (fill(stream, buffer)) alSourceQueueBuffers(s.source, 1, &buffer);
+    alSourcei(s.source, AL_LOOPING, AL_FALSE);  // the loop is the decoder's
+    alSourcePlay(s.source);
+    stream.active = true;
+    stream_started_ = true;
+  }
+  feed_.notify_one();
+}
+
+// Decodes the next piece of the stream into `buffer`; false when a sound
+// played once has nothing more.
+bool OpenAlAudio::fill(Stream& stream, unsigned buffer) {
+  if (stream.decoder_over) return false;
+  const auto channels = std::size_t(stream.decoder->channels());
+  const std::size_t frames = stream.decoder->read(stream.piece.data(), stream.piece.size() / channels);
+  if (frames == 0) {
+    stream.decoder_over = true;
+    return false;
+  }
+  alBufferData(buffer, format_of(int(channels)), stream.piece.data(),
+               ALsizei(frames * channels * sizeof(int16_t)), output_rate_);
+  return true;
+}
+
+// Puts the buffers OpenAL has played back in the queue with what comes next;
+// a source that ran dry before that carries on, and one played once whose
+// buffers are all played is over.
+void OpenAlAudio::refill(Sound& s) {
+  Stream& stream = *s.stream;
+  ALint processed = 0;
+  alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0; --processed) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(s.source, 1, &buffer);
+    if (buffer && fill(stream, buffer)) alSourceQueueBuffers(s.source, 1, &buffer);
+  }
+  ALint queued = 0;
+  ALint state = 0;
+  alGetSourcei(s.source, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+  if (state == AL_PLAYING) return;
+  if (queued > 0)
+    alSourcePlay(s.source);
+  else
+    stream.active = false;
+}
+
+void OpenAlAudio::feeder_loop() {
+  std::unique_lock lock(stream_mutex_);
+  while (!feeder_stopping_) {
+    bool streaming = false;
+    for (Sound* s : streamed_) {
+      if (!s->stream->active) continue;
+      refill(*s);
+      streaming = streaming || s->stream->active;
+    }
+    // Asleep until a stream starts when none plays.
+    if (streaming)
+      feed_.wait_for(lock, kFeedEvery, [&] { return feeder_stopping_; });
+    else
+      feed_.wait(lock, [&] { return feeder_stopping_ || stream_started_; });
+    stream_started_ = false;
+  }
+}
+
+// ---- every sound ----
+
 void OpenAlAudio::play(uint32_t handle) { start(handle, false); }
 void OpenAlAudio::loop(uint32_t handle) { start(handle, true); }
 
 void OpenAlAudio::stop(uint32_t handle) {
   Sound* s = find(handle);
   if (!s || !s->source) return;
+  if (s->stream) {
+    std::lock_guard lock(stream_mutex_);
+    s->stream->active = false;
+    alSourceStop(s->source);
+    return;
+  }
   alSourceStop(s->source);
 }
 
@@ -226,10 +381,19 @@ OpenAlAudio::SourceState OpenAlAudio::state(uint32_t handle) {
   }
   if (!s->source) return st;
   ALint value = 0;
-  alGetSourcei(s->source, AL_SOURCE_STATE, &value);
-  st.playing = value == AL_PLAYING;
-  alGetSourcei(s->source, AL_LOOPING, &value);
-  st.looping = value == AL_TRUE;
+  if (s->stream) {
+    std::lock_guard lock(stream_mutex_);
+    // Brought up to date first, so a stream that just ended says so.
+    if (s->stream->active) refill(*s);
+    st.streamed = true;
+    st.playing = s->stream->active;
+    st.looping = s->stream->looping;
+  } else {
+    alGetSourcei(s->source, AL_SOURCE_STATE, &value);
+    st.playing = value == AL_PLAYING;
+    alGetSourcei(s->source, AL_LOOPING, &value);
+    st.looping = value == AL_TRUE;
+  }
   alGetSourcef(s->source, AL_GAIN, &st.gain);
   return st;
 }

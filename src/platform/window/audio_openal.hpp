@@ -1,8 +1,13 @@
 // Sound output through OpenAL Soft. Opening a sound only checks its headers
-// and hands out a handle; the decoding (stb_vorbis) and resampling (speexdsp)
-// run on a small pool of workers, so the forty sounds opened at start-up do
-// not hold up the first screen. Playing a sound waits for that sound alone.
-// Opening the same file (same name, same bytes) again gives its handle again.
+// and hands out a handle. A short sound is decoded whole (libvorbisfile) and
+// resampled (speexdsp) on a small pool of workers, so the forty sounds
+// opened at start-up do not hold up the first screen, and is then held once,
+// in its OpenAL buffer; playing it waits for that sound alone. The music,
+// and any sound longer than kLongestWholeSoundByHeader, is streamed instead:
+// it keeps its file's bytes and a feeder thread decodes it a little ahead
+// of playback into a few queued buffers, so a sound of any length costs the
+// same memory. Opening the same file (same name, same bytes) again gives its
+// handle again.
 #pragma once
 
 #include <AL/alc.h>
@@ -18,8 +23,12 @@
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/ogg_vorbis.hpp"
 
 namespace fleet {
+
+// Music (the game's m_*.ogg files) and long sounds are streamed.
+bool plays_streamed(const std::string& name, const OggVorbisInfo& info);
 
 class OpenAlAudio : public AudioDevice {
  public:
@@ -41,11 +50,12 @@ class OpenAlAudio : public AudioDevice {
 
   // What a source is doing, for tests.
   struct SourceState {
-    bool decoded = false;
+    bool decoded = false;  // a streamed sound is ready from the start
+    bool streamed = false;
     bool playing = false;
     bool looping = false;
     float gain = 0.0f;
-    std::size_t frames = 0;  // of the decoded sound
+    std::size_t frames = 0;  // the sound's length at the output rate
     int channels = 0;
     int rate = 0;
   };
@@ -55,11 +65,16 @@ class OpenAlAudio : public AudioDevice {
 
  private:
   struct Sound;
+  struct Stream;
   Sound* find(uint32_t handle);
   void ensure_decoded(Sound& s);
   void decode(Sound& s);
   void worker_loop();
   void start(uint32_t handle, bool looping);
+  void start_stream(Sound& s, bool looping);
+  bool fill(Stream& stream, unsigned buffer);
+  void refill(Sound& s);
+  void feeder_loop();
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
@@ -81,6 +96,16 @@ class OpenAlAudio : public AudioDevice {
   std::deque<Sound*> queue_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+
+  // Every Stream, the list of streamed sounds and the two flags are guarded
+  // by stream_mutex_; the feeder sleeps on feed_ between refills while a
+  // stream plays, and until one starts otherwise.
+  std::mutex stream_mutex_;
+  std::condition_variable feed_;
+  std::vector<Sound*> streamed_;
+  bool stream_started_ = false;
+  bool feeder_stopping_ = false;
+  std::thread feeder_;
 };
 
 }  // namespace fleet
