@@ -112,6 +112,8 @@ std::unique_ptr<OggVorbisReader> OggVorbisReader::open(std::span<const uint8_t> 
 
   auto reader = std::unique_ptr<OggVorbisReader>(new OggVorbisReader(std::move(file)));
   reader->info_ = info;
+  // Opening a chained stream leaves libvorbisfile in its last link.
+  if (links > 1) reader->rewind();
   return reader;
 }
 

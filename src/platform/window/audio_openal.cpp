@@ -381,16 +381,14 @@ OpenAlAudio::SourceState OpenAlAudio::state(uint32_t handle) {
   }
   if (!s->source) return st;
   ALint value = 0;
+  alGetSourcei(s->source, AL_SOURCE_STATE, &value);
+  st.playing = value == AL_PLAYING;
   if (s->stream) {
+    // The source never loops a stream; its decoder does.
     std::lock_guard lock(stream_mutex_);
-    // Brought up to date first, so a stream that just ended says so.
-    if (s->stream->active) refill(*s);
     st.streamed = true;
-    st.playing = s->stream->active;
     st.looping = s->stream->looping;
   } else {
-    alGetSourcei(s->source, AL_SOURCE_STATE, &value);
-    st.playing = value == AL_PLAYING;
     alGetSourcei(s->source, AL_LOOPING, &value);
     st.looping = value == AL_TRUE;
   }

@@ -8,20 +8,21 @@ namespace fleet {
 
 void Resampler::Free::operator()(SpeexResamplerState_* state) const { speex_resampler_destroy(state); }
 
-Resampler::Resampler(int channels, int from_rate, int to_rate) {
-  if (channels <= 0 || from_rate <= 0 || to_rate <= 0) return;
-  int err = 0;
-  state_.reset(speex_resampler_init(spx_uint32_t(channels), spx_uint32_t(from_rate), spx_uint32_t(to_rate),
-                                    SPEEX_RESAMPLER_QUALITY_DEFAULT, &err));
-  if (err != RESAMPLER_ERR_SUCCESS) state_.reset();
-  channels_ = std::size_t(channels);
-  if (state_) speex_resampler_skip_zeros(state_.get());
+Resampler::Resampler(int channels, int from_rate, int to_rate)
+    : channels_(std::size_t(std::max(channels, 0))), from_rate_(from_rate), to_rate_(to_rate) {
+  reset();
 }
 
 void Resampler::reset() {
-  if (!state_) return;
-  speex_resampler_reset_mem(state_.get());
-  speex_resampler_skip_zeros(state_.get());
+  // Made anew: speexdsp's own reset leaves all but the first channel's
+  // history in the filter, which a restarted stereo sound would hear.
+  state_.reset();
+  if (channels_ == 0 || from_rate_ <= 0 || to_rate_ <= 0) return;
+  int err = 0;
+  state_.reset(speex_resampler_init(spx_uint32_t(channels_), spx_uint32_t(from_rate_), spx_uint32_t(to_rate_),
+                                    SPEEX_RESAMPLER_QUALITY_DEFAULT, &err));
+  if (err != RESAMPLER_ERR_SUCCESS) state_.reset();
+  if (state_) speex_resampler_skip_zeros(state_.get());
 }
 
 std::size_t Resampler::latency() const {

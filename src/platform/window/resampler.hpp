@@ -37,6 +37,8 @@ class Resampler {
   };
   std::unique_ptr<SpeexResamplerState_, Free> state_;
   std::size_t channels_ = 0;
+  int from_rate_ = 0;
+  int to_rate_ = 0;
 };
 
 }  // namespace fleet
