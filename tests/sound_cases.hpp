@@ -34,6 +34,8 @@ inline std::vector<SoundCase> sound_cases(const std::vector<uint8_t>& good) {
       {"a vendor string 0xFFFFFFFE bytes long", with_page_field(good, 1, kCommentVendorLength, 0xFFFFFFFEu),
        damaged},
       {"0xFFFFFFFE comments", with_page_field(good, 1, count_at, 0xFFFFFFFEu), damaged},
+      // Few enough that a table for them can be allocated.
+      {"0x10000000 comments", with_page_field(good, 1, count_at, 0x10000000u), damaged},
       {"a comment 0xFFFFFFFE bytes long", with_page_field(good, 1, count_at + 4, 0xFFFFFFFEu), damaged},
       {"no channels", with_page_field(good, 0, kIdChannels, 0, 1), damaged},
       {"a rate of 0", with_page_field(good, 0, kIdRate, 0), damaged},
