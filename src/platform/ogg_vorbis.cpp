@@ -159,7 +159,10 @@ std::size_t OggVorbisReader::read(int16_t* out, std::size_t frames) {
 bool OggVorbisReader::rewind() {
   File& f = *file_;
   f.link = 0;
-  f.ended = ov_pcm_seek(&f.vorbis, 0) != 0;
+  // Back to the first byte rather than to sample 0: the search for a sample
+  // goes by the pages' granule positions, and a damaged file's sent libogg
+  // past the end of its buffers.
+  f.ended = ov_raw_seek(&f.vorbis, 0) != 0;
   return !f.ended;
 }
 

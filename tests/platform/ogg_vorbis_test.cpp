@@ -25,6 +25,11 @@ std::vector<uint8_t> shipped(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<uint8_t> fixture(const std::string& name) {
+  std::ifstream in(fs::path(FLEET_SOURCE_DIR) / "tests/platform/fixtures" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // A tone a little different on each channel, so a channel lost or swapped
 // shows.
 std::vector<uint8_t> tone(int channels, long rate, double seconds, int serial = 1) {
@@ -139,6 +144,26 @@ TEST(OggVorbis, RewindingGivesTheSameSamplesAgain) {
     ASSERT_TRUE(reader->rewind());
     ASSERT_EQ(reader->read(again.data(), frames), frames);
     EXPECT_EQ(again, first);
+  }
+}
+
+// Found by the fuzzer: pages of other streams spliced in, with granule
+// positions that make no sense. Seeking back to the first sample by them
+// sent libogg past its buffers; every pass must decode the same again.
+TEST(OggVorbis, RewindingADamagedSoundIsSafe) {
+  const auto bytes = fixture("torn_granules.ogg");
+  const auto reader = OggVorbisReader::open(bytes);
+  ASSERT_TRUE(reader);
+  std::vector<int16_t> pass(4096);
+  std::size_t first = 0;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::size_t frames = 0;
+    while (const std::size_t got = reader->read(pass.data(), pass.size())) frames += got;
+    if (round == 0) first = frames;
+    EXPECT_GT(frames, 0u);
+    EXPECT_EQ(frames, first);
+    ASSERT_TRUE(reader->rewind());
   }
 }
 
