@@ -67,6 +67,25 @@ std::string open_problem(int result) {
   }
 }
 
+// libvorbisfile reads the headers of every link of a chained stream when it
+// opens one, and keeps them while it is open: eight megabytes of tiny links
+// held 60 MB and took a quarter of a second to open. No sound has a reason
+// to be a longer chain than this; the rest of one is left unread.
+constexpr int kMostLinks = 16;
+
+// The bytes up to the page that starts link kMostLinks + 1. A page that
+// starts a link is "OggS", version 0, and the first-page flag.
+std::span<const uint8_t> first_links(std::span<const uint8_t> bytes) {
+  constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S', 0};
+  int links = 0;
+  for (auto at = bytes.begin();;) {
+    at = std::search(at, bytes.end(), std::begin(kCapture), std::end(kCapture));
+    if (bytes.end() - at < 6) return bytes;
+    if ((at[5] & 0x02) && ++links > kMostLinks) return bytes.first(std::size_t(at - bytes.begin()));
+    at += 5;
+  }
+}
+
 int16_t to_sample(float value) {
   // As libvorbisfile's own 16-bit output: scaled, rounded, clipped. A
   // damaged stream may decode to anything, NaN included.
@@ -87,7 +106,7 @@ std::unique_ptr<OggVorbisReader> OggVorbisReader::open(std::span<const uint8_t> 
   };
   if (bytes.empty()) return refuse("not an Ogg Vorbis sound");
   auto file = std::make_unique<File>();
-  file->source.bytes = bytes;
+  file->source.bytes = first_links(bytes);
   const ov_callbacks callbacks{read_bytes, seek_bytes, nullptr, tell_bytes};
   if (const int result = ov_open_callbacks(&file->source, &file->vorbis, nullptr, 0, callbacks); result < 0)
     return refuse(open_problem(result));

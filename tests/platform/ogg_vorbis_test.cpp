@@ -105,26 +105,30 @@ TEST(OggVorbis, TheShapeComesFromTheHeadersAndDecodingMatchesIt) {
 }
 
 // A chained stream plays on through links of the same shape and ends at
-// the first that changes it, as the length in its headers says.
-TEST(OggVorbis, AChainedStreamEndsWhereALinkChangesTheShape) {
+// the first that changes it, as the length in its headers says; and a chain
+// of hundreds of links, which libvorbisfile would read whole on opening,
+// ends after its sixteenth.
+TEST(OggVorbis, AChainedStreamEndsWhereALinkChangesTheShapeOrAfterSixteenLinks) {
   const auto first = tone(1, 8000, 1.0, 1);
+  std::vector<uint8_t> hundred_links;
+  for (int link = 1; link <= 100; ++link) hundred_links = chained(hundred_links, tone(1, 8000, 0.01, link));
   struct Case {
     const char* what;
-    std::vector<uint8_t> second;
+    std::vector<uint8_t> bytes;
     int64_t frames;
   };
   const Case cases[] = {
-      {"the same shape", tone(1, 8000, 0.5, 2), 12000},
-      {"another rate", tone(1, 16000, 0.5, 2), 8000},
-      {"two channels", tone(2, 8000, 0.5, 2), 8000},
+      {"the same shape", chained(first, tone(1, 8000, 0.5, 2)), 12000},
+      {"another rate", chained(first, tone(1, 16000, 0.5, 2)), 8000},
+      {"two channels", chained(first, tone(2, 8000, 0.5, 2)), 8000},
+      {"a hundred links", hundred_links, 16 * 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto bytes = chained(first, c.second);
-    const OggVorbisCheck check = check_ogg_vorbis(bytes);
+    const OggVorbisCheck check = check_ogg_vorbis(c.bytes);
     ASSERT_TRUE(check.info) << check.problem;
     EXPECT_EQ(check.info->frames, c.frames);
-    EXPECT_EQ(decode_ogg_vorbis_native(bytes, 60.0).frames(), std::size_t(c.frames));
+    EXPECT_EQ(decode_ogg_vorbis_native(c.bytes, 60.0).frames(), std::size_t(c.frames));
   }
 }
 
