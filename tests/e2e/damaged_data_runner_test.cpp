@@ -22,12 +22,7 @@ using namespace fleet::testing;
 
 TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) {
   const fs::path dir = fresh_dir("damaged_data");
-  const fs::path data = dir / "data";
-  fs::create_directories(data);
-  for (const auto& entry : fs::directory_iterator(source_data_dir())) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with("SAVE") && !name.ends_with(".tmp")) fs::create_symlink(entry.path(), data / name);
-  }
+  const fs::path data = linked_data_folder(dir);
   for (const char* name : {"ZETH.DAT", "quotes.DAT", "zeth1.ogg", "title.jpg", "m_title.ogg"})
     fs::remove(data / name);
   ASSERT_EQ(::mkfifo((data / "ZETH.DAT").c_str(), 0600), 0);  // no writer: opening it used to hang

@@ -45,12 +45,7 @@ TEST(DamagedSoundRunner, EachDamagedSoundIsNamedOnceAndTheRestPlayAsBefore) {
       {"cmnd01.ogg", "snd_cmnd01", {'n', 'o', 'i', 's', 'e'}, "not an Ogg Vorbis sound"},
   };
   const fs::path dir = fresh_dir("damaged_sound");
-  const fs::path data = dir / "data";
-  fs::create_directories(data);
-  for (const auto& entry : fs::directory_iterator(source_data_dir())) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with("SAVE") && !name.ends_with(".tmp")) fs::create_symlink(entry.path(), data / name);
-  }
+  const fs::path data = linked_data_folder(dir);
   for (const Damage& d : damages) {
     fs::remove(data / d.file);
     std::ofstream(data / d.file, std::ios::binary)

@@ -52,6 +52,18 @@ inline fs::path fresh_dir(const std::string& name) {
   return dir;
 }
 
+// A data folder in `dir` whose files link to the game's own, saves left
+// out, for a test to put damaged files in place of some.
+inline fs::path linked_data_folder(const fs::path& dir) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  for (const auto& entry : fs::directory_iterator(FLEET_DATA_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("SAVE") && !name.ends_with(".tmp")) fs::create_symlink(entry.path(), data / name);
+  }
+  return data;
+}
+
 struct RunnerRun {
   int exit_code = -1;
   fs::path dir;

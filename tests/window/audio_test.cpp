@@ -3,40 +3,23 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/window/audio_openal.hpp"
 #include "platform/window/ogg_decode.hpp"
+#include "window/audio_support.hpp"
 
 namespace fleet {
 namespace {
 
-// OpenAL reads its driver list when it first opens a device: no sound card is
-// needed, and nothing is heard while the tests run.
-const bool kNullDriver = [] { return setenv("ALSOFT_DRIVERS", "null", 0) == 0; }();
-
-std::vector<uint8_t> fixture(const std::string& name) {
-  std::ifstream in(std::string(FLEET_SOURCE_DIR) + "/tests/window/fixtures/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::eventually;
+using testing::OpenAlNullDevice;
+const auto fixture = testing::sound_fixture;
 
 double rms(const std::vector<int16_t>& s) {
   double sum = 0.0;
   for (int16_t v : s) sum += double(v) * double(v);
   return s.empty() ? 0.0 : std::sqrt(sum / double(s.size()));
-}
-
-template <class Pred>
-bool eventually(Pred pred, double seconds = 3.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return pred();
 }
 
 struct FixtureCase {
@@ -129,14 +112,6 @@ TEST(OggDecode, ASoundCutShortKeepsWhatDecoded) {
   audio.play(h);  // whatever came out of it, playing it is harmless
   audio.stop(h);
 }
-
-class OpenAlNullDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!audio_.has_device()) GTEST_SKIP() << "OpenAL's null output is not available";
-  }
-  OpenAlAudio audio_;
-};
 
 TEST_F(OpenAlNullDevice, PlaysLoopsStopsAndChangesTheVolume) {
   const uint32_t once = audio_.open("data\\tone.ogg", fixture("tone_mono_22050.ogg"));

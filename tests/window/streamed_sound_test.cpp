@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -18,20 +17,18 @@
 #include "sound_cases.hpp"
 #include "test_support.hpp"
 #include "vorbis_writer.hpp"
+#include "window/audio_support.hpp"
 
 namespace fleet {
 namespace {
 
-// No sound card needed, nothing heard.
-const bool kNullDriver = [] { return setenv("ALSOFT_DRIVERS", "null", 0) == 0; }();
+using testing::eventually;
+using testing::OpenAlNullDevice;
+const auto fixture = testing::sound_fixture;
 
 std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<uint8_t> fixture(const std::string& name) {
-  return read_bytes(std::filesystem::path(FLEET_SOURCE_DIR) / "tests/window/fixtures" / name);
 }
 
 // Two minutes of a slowly rising tone at 11025 Hz: long enough to be
@@ -66,16 +63,6 @@ std::vector<int16_t> read_frames(SoundStream& stream, std::size_t frames) {
   }
   out.resize(done * std::size_t(stream.channels()));
   return out;
-}
-
-template <class Pred>
-bool eventually(Pred pred, double seconds = 3.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return pred();
 }
 
 constexpr int kRates[] = {22050, 44100, 48000};
@@ -138,17 +125,9 @@ TEST(SoundStream, RestartingGoesBackToTheFirstSample) {
   }
 }
 
-class StreamedOnNullDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!audio_.has_device()) GTEST_SKIP() << "OpenAL's null output is not available";
-  }
-  OpenAlAudio audio_;
-};
-
 // The music is streamed by its name, anything else by its length; a
 // streamed sound is ready at once and as long as its headers say.
-TEST_F(StreamedOnNullDevice, MusicAndLongSoundsAreStreamedAtTheirHeaderLength) {
+TEST_F(OpenAlNullDevice, MusicAndLongSoundsAreStreamedAtTheirHeaderLength) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -176,7 +155,7 @@ TEST_F(StreamedOnNullDevice, MusicAndLongSoundsAreStreamedAtTheirHeaderLength) {
 }
 
 // Everything the game does with a sound does the same to a streamed one.
-TEST_F(StreamedOnNullDevice, PlaysLoopsStopsAndChangesTheVolumeAsAHeldSoundDoes) {
+TEST_F(OpenAlNullDevice, PlaysLoopsStopsAndChangesTheVolumeAsAHeldSoundDoes) {
   for (const char* name : {"data\\once.ogg", "data\\m_once.ogg"}) {
     SCOPED_TRACE(name);
     const uint32_t h = audio_.open(name, fixture("tone_stereo_44100.ogg"));
@@ -217,7 +196,7 @@ TEST_F(StreamedOnNullDevice, PlaysLoopsStopsAndChangesTheVolumeAsAHeldSoundDoes)
 
 // Half a second is queued when a stream starts; the rest comes from the
 // feeder.
-TEST_F(StreamedOnNullDevice, TwoMinutesOfMusicPlayOnThroughTheirRefills) {
+TEST_F(OpenAlNullDevice, TwoMinutesOfMusicPlayOnThroughTheirRefills) {
   const uint32_t music = audio_.open("data\\m_long.ogg", long_music());
   audio_.loop(music);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
