@@ -20,24 +20,6 @@ struct MemorySource {
   std::size_t at = 0;
 };
 
-}  // namespace
-
-// The data source and the decoder over it. libvorbisfile keeps pointers into
-// the OggVorbis_File, so it never moves once opened.
-struct OggVorbisReader::File {
-  MemorySource source;
-  OggVorbis_File vorbis{};
-  bool opened = false;
-  int file_channels = 0;  // before mixing down
-  int link = 0;           // the link of a chained stream being decoded
-  bool ended = false;
-  ~File() {
-    if (opened) ov_clear(&vorbis);
-  }
-};
-
-namespace {
-
 size_t read_bytes(void* into, size_t size, size_t count, void* source) {
   auto& f = *static_cast<MemorySource*>(source);
   if (size == 0) return 0;
@@ -96,6 +78,20 @@ int16_t to_sample(float value) {
 
 }  // namespace
 
+// The data source and the decoder over it. libvorbisfile keeps pointers into
+// the OggVorbis_File, so it never moves once opened.
+struct OggVorbisReader::File {
+  MemorySource source;
+  OggVorbis_File vorbis{};
+  bool opened = false;
+  int file_channels = 0;  // before mixing down
+  int link = 0;           // the link of a chained stream being decoded
+  bool ended = false;
+  ~File() {
+    if (opened) ov_clear(&vorbis);
+  }
+};
+
 OggVorbisReader::OggVorbisReader(std::unique_ptr<File> file) : file_(std::move(file)) {}
 OggVorbisReader::~OggVorbisReader() = default;
 
@@ -120,11 +116,11 @@ std::unique_ptr<OggVorbisReader> OggVorbisReader::open(std::span<const uint8_t> 
   OggVorbisInfo info;
   info.channels = first->channels > 2 ? 1 : first->channels;
   info.rate = first->rate;
-  const long links = ov_streams(&file->vorbis);
-  for (long link = 0; link < links && link <= std::numeric_limits<int>::max(); ++link) {
-    const vorbis_info* vi = ov_info(&file->vorbis, int(link));
+  const int links = int(std::min<long>(ov_streams(&file->vorbis), kMostLinks));
+  for (int link = 0; link < links; ++link) {
+    const vorbis_info* vi = ov_info(&file->vorbis, link);
     if (!vi || vi->channels != first->channels || vi->rate != first->rate) break;
-    const ogg_int64_t frames = ov_pcm_total(&file->vorbis, int(link));
+    const ogg_int64_t frames = ov_pcm_total(&file->vorbis, link);
     if (frames > 0) info.frames += std::min(frames, std::numeric_limits<int64_t>::max() - info.frames);
   }
   file->file_channels = first->channels;
