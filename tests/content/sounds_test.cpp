@@ -77,8 +77,8 @@ TEST(Sounds, EachIsMonoAt22050AndAsLongAsItsUse) {
         break;
       case Use::Once: EXPECT_LE(seconds, 10.0); break;
     }
-    const int peak = std::abs(*std::max_element(d.samples.begin(), d.samples.end(),
-                                                [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); }));
+    const int peak = std::abs(*std::max_element(
+        d.samples.begin(), d.samples.end(), [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); }));
     EXPECT_GT(peak, 8000) << "too quiet to hear";
   }
 }
