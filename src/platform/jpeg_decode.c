@@ -11,12 +11,6 @@
 /* After stdio.h: jpeglib.h needs FILE and size_t declared before it. */
 #include <jpeglib.h>
 
-/* A progressive picture's coefficients are held whole until the last scan:
-   three full-size components of the largest picture take 96 MiB. More is
-   never needed by a picture the game can show, so libjpeg refuses it rather
-   than asking the system. */
-#define MOST_LIBJPEG_MEMORY (128L << 20)
-
 /* Four bytes a pixel that read as 0xFFRRGGBB in this machine's order. */
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 #define PIXEL_LAYOUT JCS_EXT_ARGB
@@ -33,6 +27,8 @@ struct Decoder {
   struct jpeg_progress_mgr progress;
   jmp_buf refuse;
   struct FleetJpeg* out;
+  int scans_counted;
+  unsigned long long blocks_scanned, most_blocks_scanned;
 };
 
 static struct Decoder* decoder_of(j_common_ptr cinfo) { return (struct Decoder*)cinfo->client_data; }
@@ -58,19 +54,49 @@ static void keep_quiet(j_common_ptr cinfo, int level) {
 
 static void print_nothing(j_common_ptr cinfo) { (void)cinfo; }
 
-/* libjpeg calls this before every row of every scan while it reads a
-   progressive picture, which is where the count of scans is known. */
-static void watch_scans(j_common_ptr cinfo) {
-  const j_decompress_ptr dinfo = (j_decompress_ptr)cinfo;
-  if (dinfo->input_scan_number > FLEET_JPEG_MOST_SCANS)
-    refuse(decoder_of(cinfo), "it has more than " NUMBER_TEXT(FLEET_JPEG_MOST_SCANS) " scans");
+/* libjpeg calls this before every row of a scan, the first row of a new
+   scan included, and the new scan's layout is known by then. Each scan goes
+   through every block of its components, a few dozen nanoseconds each
+   whatever the scan holds (an empty refinement or an arithmetic-coded scan
+   with no data costs as much as a full one), so the blocks of all scans
+   together bound the time a picture takes, and they are counted before
+   each scan is decoded. */
+static void watch_scans(j_common_ptr common) {
+  const j_decompress_ptr cinfo = (j_decompress_ptr)common;
+  struct Decoder* d = decoder_of(common);
+  if (cinfo->input_scan_number == d->scans_counted) return;
+  d->scans_counted = cinfo->input_scan_number;
+  if (d->scans_counted > FLEET_JPEG_MOST_SCANS)
+    refuse(d, "it has more than " NUMBER_TEXT(FLEET_JPEG_MOST_SCANS) " scans");
+  d->blocks_scanned +=
+      (unsigned long long)cinfo->MCUs_per_row * cinfo->MCU_rows_in_scan * cinfo->blocks_in_MCU;
+  if (d->blocks_scanned > d->most_blocks_scanned) refuse(d, "its scans go over the picture too many times");
+}
+
+/* The scans of a picture may go over as many blocks as 32 scans of one
+   full-size component of the largest picture: about half a second of
+   decoding at worst. libjpeg's progressive script at the largest size uses
+   fourteen such scans' worth; a picture of the game's size stops at the
+   count of scans long before. */
+static unsigned long long most_blocks_scanned(unsigned largest_side) {
+  const unsigned long long blocks_across = (largest_side + 7) / 8;
+  return 32 * blocks_across * blocks_across;
+}
+
+/* A progressive picture's coefficients are held whole until the last scan:
+   three full-size components of the largest picture (96 MiB at 4096 pixels
+   a side), and libjpeg's buffers beside them. A picture that asks for more
+   is refused rather than the memory asked of the system. */
+static long most_libjpeg_memory(unsigned largest_side) {
+  return 3L * largest_side * largest_side * (long)sizeof(JCOEF) + (32L << 20);
 }
 
 static void decode(struct Decoder* d, const uint8_t* bytes, size_t size, unsigned largest_side) {
   struct jpeg_decompress_struct* cinfo = &d->cinfo;
   struct FleetJpeg* out = d->out;
   jpeg_create_decompress(cinfo);
-  cinfo->mem->max_memory_to_use = MOST_LIBJPEG_MEMORY;
+  cinfo->mem->max_memory_to_use = most_libjpeg_memory(largest_side);
+  d->most_blocks_scanned = most_blocks_scanned(largest_side);
   d->progress.progress_monitor = watch_scans;
   cinfo->progress = &d->progress;
   jpeg_mem_src(cinfo, bytes, (unsigned long)size);
