@@ -1,0 +1,82 @@
+// The costliest pictures a data file can hold, decoded as the game loads
+// them: each must be decoded or refused in well under a second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../tests/platform/hostile_pictures.hpp"
+#include "platform/data_read.hpp"
+#include "platform/picture_decode.hpp"
+
+namespace {
+
+using fleet::testing::Bytes;
+
+// Decodes `bytes` over and over; `decodes` says whether the picture should
+// come out or be refused, so a benchmark cannot pass by failing early.
+void decode(benchmark::State& state, const Bytes& bytes, bool decodes) {
+  if (bytes.size() > fleet::kDataFileCap) {
+    state.SkipWithError("over the data-file cap");
+    return;
+  }
+  for (auto _ : state) {
+    fleet::DecodedPicture picture = fleet::decode_picture(bytes);
+    if (picture.page.has_value() != decodes) {
+      state.SkipWithError(("unexpected outcome: " + picture.problem).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(picture);
+  }
+  state.counters["file_MiB"] = double(bytes.size()) / (1 << 20);
+}
+
+// A 4096 x 4096 picture of fine detail, for the largest JPEG: its data is
+// as dense as the cap allows, so Huffman decoding has the most to read.
+Bytes detailed_rgb(int side) {
+  Bytes rgb(size_t(side) * size_t(side) * 3);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const size_t pixel = i / 3, x = pixel % size_t(side), y = pixel / size_t(side);
+    rgb[i] = uint8_t((x + y) / 32 + (state >> 28));
+  }
+  return rgb;
+}
+
+void BM_ScanBomb(benchmark::State& state) {
+  static const Bytes bomb = fleet::testing::scan_bomb(fleet::kDataFileCap);
+  decode(state, bomb, false);
+}
+BENCHMARK(BM_ScanBomb)->Unit(benchmark::kMillisecond);
+
+// The most scans a picture may have, each over the whole of the largest
+// picture: libjpeg's ten scans and ninety refinements.
+void BM_LargestProgressiveJpegAtTheScanLimit(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::progressive_jpeg_with_scans(4096, 4096, 90);
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestProgressiveJpegAtTheScanLimit)->Unit(benchmark::kMillisecond);
+
+void BM_LargestBaselineJpeg(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::encode_jpeg(detailed_rgb(4096), 4096, 4096, JCS_RGB, false, 90);
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestBaselineJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_IccBomb(benchmark::State& state) {
+  // An 8 x 8 black picture under the profiles.
+  const Bytes rows = fleet::testing::deflate_rows(8, [](size_t, Bytes& row) { row.assign(1 + 8 * 3, 0); });
+  static const Bytes bomb =
+      fleet::testing::icc_bomb(fleet::testing::png_from(8, 8, 8, 2, false, rows), fleet::kDataFileCap);
+  decode(state, bomb, true);
+}
+BENCHMARK(BM_IccBomb)->Unit(benchmark::kMillisecond);
+
+void BM_LargestPng(benchmark::State& state) {
+  static const Bytes png = fleet::testing::largest_png();
+  decode(state, png, true);
+}
+BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond);
+
+}  // namespace

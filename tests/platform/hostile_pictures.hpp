@@ -1,0 +1,283 @@
+// Picture files built to make a decoder work as hard as a file under the
+// data-file cap can, and the encoders they start from: for the picture tests
+// and the worst-case benchmark.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// After cstdio: jpeglib.h needs FILE declared before it.
+#include <jpeglib.h>
+
+#include "lodepng.h"
+
+namespace fleet::testing {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void append_big_endian(Bytes& out, uint32_t value) {
+  for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(value >> shift));
+}
+
+// Formats the game does not read, which the general decoder it once used
+// took: a valid binary PPM of 16-bit samples (it read past its buffer
+// turning them into 8 bits) and a 49-byte Radiance HDR file cut short in
+// its first row (it looped forever).
+inline Bytes sixteen_bit_ppm() {
+  const std::string header = "P6\n1 1\n65535\n";
+  Bytes ppm(header.begin(), header.end());
+  ppm.insert(ppm.end(), {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x01});
+  return ppm;
+}
+
+inline Bytes cut_radiance_hdr() {
+  const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n";
+  Bytes hdr(header.begin(), header.end());
+  hdr.insert(hdr.end(), {0x02, 0x02, 0x00, 0x02});  // a run-length row begun, then the end
+  return hdr;
+}
+
+// A PNG chunk: length, type, data, CRC of type and data.
+inline void append_png_chunk(Bytes& out, const char* type, const Bytes& data) {
+  append_big_endian(out, uint32_t(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  append_big_endian(out, lodepng_crc32(out.data() + start, out.size() - start));
+}
+
+// Deflates the rows that `row(y, into)` writes, one after another.
+template <class Row>
+Bytes deflate_rows(size_t rows, Row&& row) {
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit");
+  Bytes line, compressed;
+  unsigned char buffer[65536];
+  for (size_t y = 0; y <= rows; ++y) {
+    const bool last = y == rows;
+    line.clear();
+    if (!last) row(y, line);
+    z.next_in = line.data();
+    z.avail_in = uInt(line.size());
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      compressed.insert(compressed.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return compressed;
+}
+
+// A PNG from its header fields and its filtered rows, already deflated.
+inline Bytes png_from(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t colour_type,
+                      bool interlaced, const Bytes& deflated_rows) {
+  Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes header;
+  append_big_endian(header, width);
+  append_big_endian(header, height);
+  header.insert(header.end(), {bit_depth, colour_type, 0, 0, uint8_t(interlaced)});
+  append_png_chunk(out, "IHDR", header);
+  append_png_chunk(out, "IDAT", deflated_rows);
+  append_png_chunk(out, "IEND", {});
+  return out;
+}
+
+// The largest PNG the game takes, made as costly to decode as the cap on
+// data files allows: 4096 x 4096 pixels of 16-bit red, green, blue and
+// alpha (128 MiB once inflated), stored in the seven interlace passes with
+// the Paeth filter on every row. Its pixels are black, so it deflates to
+// well under the cap.
+inline Bytes largest_png() {
+  constexpr uint32_t kSide = 4096, kBytesPerPixel = 8;
+  // Each Adam7 pass: first column and row, then steps across and down.
+  constexpr uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::vector<size_t> row_bytes;  // every row of every pass, in file order
+  for (const auto& pass : kPasses) {
+    const uint32_t columns = (kSide - pass[0] + pass[2] - 1) / pass[2];
+    const uint32_t rows = (kSide - pass[1] + pass[3] - 1) / pass[3];
+    row_bytes.insert(row_bytes.end(), rows, 1 + size_t(columns) * kBytesPerPixel);
+  }
+  const Bytes rows = deflate_rows(row_bytes.size(), [&](size_t y, Bytes& line) {
+    line.assign(row_bytes[y], 0);
+    line[0] = 4;  // Paeth
+  });
+  return png_from(kSide, kSide, 16, 6, true, rows);
+}
+
+// `count` colour profiles of `profile_size` bytes each, put after the
+// header. Profiles are zlib-compressed, so one of 16 MB takes 16 KB.
+inline Bytes with_icc_profiles(Bytes png, size_t count, size_t profile_size) {
+  const Bytes profile(profile_size, 0);
+  uLongf packed_size = compressBound(uLong(profile_size));
+  Bytes packed(packed_size);
+  if (compress2(packed.data(), &packed_size, profile.data(), uLong(profile_size), 9) != Z_OK)
+    throw std::runtime_error("compress2");
+  packed.resize(packed_size);
+  Bytes data = {'i', 'c', 'c', 0, 0};  // name, its end, compression method
+  data.insert(data.end(), packed.begin(), packed.end());
+  Bytes chunk;
+  append_png_chunk(chunk, "iCCP", data);
+  constexpr size_t kAfterHeader = 8 + 12 + 13;
+  Bytes out(png.begin(), png.begin() + kAfterHeader);
+  for (size_t i = 0; i < count; ++i) out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + kAfterHeader, png.end());
+  return out;
+}
+
+// `png` filled up to `file_size` with 16 MB colour profiles, as many as
+// fit: a decoder that reads them inflates each one again.
+inline Bytes icc_bomb(const Bytes& png, size_t file_size) {
+  constexpr size_t kProfile = 16'000'000;
+  const size_t one = with_icc_profiles(png, 1, kProfile).size() - png.size();
+  return with_icc_profiles(png, (file_size - png.size()) / one, kProfile);
+}
+
+// libjpeg's encoder into memory. `samples` holds width x height pixels of
+// the colour space's components (1 grey, 3 RGB, 4 CMYK); progressive files
+// use libjpeg's own scan script; colour is kept at full resolution.
+inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SPACE space, bool progressive,
+                         int quality = 90) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  cinfo.in_color_space = space;
+  cinfo.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  for (int c = 0; c < cinfo.num_components; ++c)
+    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t row_bytes = size_t(width) * size_t(cinfo.input_components);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(samples.data()) + cinfo.next_scanline * row_bytes;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+// The first component of a JPEG frame: its id and how many 8 x 8 blocks it
+// has (what a scan of that component alone goes through).
+struct FirstComponent {
+  uint8_t id = 0;
+  size_t blocks = 0;
+};
+
+inline FirstComponent first_component(const Bytes& jpeg) {
+  for (size_t at = 2; at + 4 <= jpeg.size();) {
+    const uint8_t marker = jpeg[at + 1];
+    const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+      const uint8_t* f = &jpeg[at + 4];  // precision, height, width, count, then 3 bytes a component
+      const size_t height = size_t(f[1]) << 8 | f[2], width = size_t(f[3]) << 8 | f[4];
+      int most_h = 1, most_v = 1;
+      for (int c = 0; c < f[5]; ++c) {
+        most_h = std::max(most_h, f[7 + 3 * c] >> 4);
+        most_v = std::max(most_v, f[7 + 3 * c] & 15);
+      }
+      const size_t columns = (width * size_t(f[7] >> 4) + size_t(most_h) - 1) / size_t(most_h);
+      const size_t rows = (height * size_t(f[7] & 15) + size_t(most_v) - 1) / size_t(most_v);
+      return {f[6], ((columns + 7) / 8) * ((rows + 7) / 8)};
+    }
+    at += 2 + length;
+  }
+  throw std::runtime_error("no frame header");
+}
+
+// Huffman bits as a JPEG scan stores them: a zero byte stuffed after every
+// FF, the last byte filled with ones.
+class ScanBits {
+ public:
+  void put(uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      byte_ = uint8_t(byte_ << 1 | ((value >> i) & 1));
+      if (++filled_ == 8) flush_byte();
+    }
+  }
+  Bytes finish() {
+    while (filled_ != 0) put(1, 1);
+    return std::move(bytes_);
+  }
+
+ private:
+  void flush_byte() {
+    bytes_.push_back(byte_);
+    if (byte_ == 0xFF) bytes_.push_back(0);
+    byte_ = 0;
+    filled_ = 0;
+  }
+  Bytes bytes_;
+  uint8_t byte_ = 0;
+  int filled_ = 0;
+};
+
+// `count` more scans put before a progressive JPEG's end marker, each one
+// refining the 63 AC coefficients of every block of the first component:
+// all that a decoder must look at in a scan. Their data is a few end-of-band
+// runs that cover every block, so a scan takes a few bytes. An encoder
+// writes one or two refinements of a band; libjpeg only warns of more.
+inline Bytes with_refinement_scans(Bytes jpeg, size_t count) {
+  const FirstComponent component = first_component(jpeg);
+  // A table of the fifteen end-of-band runs EOB0..EOB14, 4-bit code n for
+  // EOBn, as AC table 3, which the encoder never uses.
+  Bytes extra = {0xFF, 0xC4, 0, 2 + 1 + 16 + 15, 0x13};
+  for (int length = 1; length <= 16; ++length) extra.push_back(length == 4 ? 15 : 0);
+  for (uint8_t n = 0; n < 15; ++n) extra.push_back(uint8_t(n << 4));
+  // EOBn with its n extra bits stands for a run of 2^n + extra blocks.
+  ScanBits bits;
+  for (size_t left = component.blocks; left > 0;) {
+    int n = 0;
+    while (n < 14 && (size_t{2} << n) <= left) ++n;
+    const size_t run = std::min(left, (size_t{2} << n) - 1);
+    bits.put(uint32_t(n), 4);
+    bits.put(uint32_t(run - (size_t{1} << n)), n);
+    left -= run;
+  }
+  const Bytes data = bits.finish();
+  // One component, DC table 0 and AC table 3, coefficients 1..63, Ah 1, Al 0.
+  const Bytes header = {0xFF, 0xDA, 0, 8, 1, component.id, 0x03, 1, 63, 0x10};
+  for (size_t i = 0; i < count; ++i) {
+    extra.insert(extra.end(), header.begin(), header.end());
+    extra.insert(extra.end(), data.begin(), data.end());
+  }
+  jpeg.insert(jpeg.end() - 2, extra.begin(), extra.end());  // before FF D9
+  return jpeg;
+}
+
+// A progressive JPEG of width x height mid-grey pixels with `extra_scans`
+// refinement scans added.
+inline Bytes progressive_jpeg_with_scans(int width, int height, size_t extra_scans) {
+  const Bytes grey(size_t(width) * size_t(height) * 3, 0x80);
+  return with_refinement_scans(encode_jpeg(grey, width, height, JCS_RGB, true), extra_scans);
+}
+
+// An 8 x 8 progressive JPEG filled up to `file_size` with refinement scans,
+// as many as fit (eleven bytes each).
+inline Bytes scan_bomb(size_t file_size) {
+  const Bytes one = progressive_jpeg_with_scans(8, 8, 1);
+  const Bytes two = progressive_jpeg_with_scans(8, 8, 2);
+  const size_t per_scan = two.size() - one.size();
+  return progressive_jpeg_with_scans(8, 8, 1 + (file_size - one.size()) / per_scan);
+}
+
+}  // namespace fleet::testing
