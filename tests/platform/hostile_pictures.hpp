@@ -91,6 +91,31 @@ inline Bytes png_from(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_
   return out;
 }
 
+// One pixel, and image data filled up to `file_size` with deflate blocks of
+// a mebibyte of zeros each: about a thousand times the file's size once
+// inflated.
+inline Bytes image_data_bomb(size_t file_size) {
+  const Bytes zeros(size_t{1} << 20, 0);
+  Bytes block(compressBound(uLong(zeros.size())));
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflate");
+  z.next_in = const_cast<unsigned char*>(zeros.data());
+  z.avail_in = uInt(zeros.size());
+  z.next_out = block.data();
+  z.avail_out = uInt(block.size());
+  deflate(&z, Z_SYNC_FLUSH);  // ends on a byte, so the blocks can follow one another
+  block.resize(block.size() - z.avail_out);
+  deflateEnd(&z);
+  Bytes data = {0x78, 0xDA};
+  constexpr size_t kFrame = 8 + 3 * 12 + 13 + 6;  // signature, chunks, header, last block and checksum
+  while (kFrame + data.size() + block.size() <= file_size)
+    data.insert(data.end(), block.begin(), block.end());
+  data.insert(data.end(), {0x03, 0x00});  // the last block, empty
+  append_big_endian(data, 1);             // a checksum no decoder gets to
+  return png_from(1, 1, 8, 2, false, data);
+}
+
 // The largest PNG the game takes, made as costly to decode as the cap on
 // data files allows: 4096 x 4096 pixels of 16-bit red, green, blue and
 // alpha (128 MiB once inflated), stored in the seven interlace passes with
@@ -142,11 +167,19 @@ inline Bytes icc_bomb(const Bytes& png, size_t file_size) {
   return with_icc_profiles(png, (file_size - png.size()) / one, kProfile);
 }
 
+// How libjpeg's encoder lays a picture out.
+struct JpegLayout {
+  bool progressive = false;         // libjpeg's own progressive script
+  bool arithmetic = false;          // arithmetic coding instead of Huffman's
+  bool scan_per_component = false;  // sequential, one scan for each component
+  int quality = 90;
+};
+
 // libjpeg's encoder into memory. `samples` holds width x height pixels of
-// the colour space's components (1 grey, 3 RGB, 4 CMYK); progressive files
-// use libjpeg's own scan script; colour is kept at full resolution.
-inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SPACE space, bool progressive,
-                         int quality = 90) {
+// the colour space's components (1 grey, 3 RGB, 4 CMYK); colour is kept at
+// full resolution.
+inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SPACE space,
+                         JpegLayout layout = {}) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
   cinfo.err = jpeg_std_error(&errors);
@@ -159,10 +192,17 @@ inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SP
   cinfo.in_color_space = space;
   cinfo.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_set_quality(&cinfo, layout.quality, TRUE);
+  cinfo.arith_code = layout.arithmetic;
   for (int c = 0; c < cinfo.num_components; ++c)
     cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&cinfo);
+  if (layout.progressive) jpeg_simple_progression(&cinfo);
+  std::vector<jpeg_scan_info> scans(size_t(cinfo.num_components));
+  if (layout.scan_per_component) {
+    for (int c = 0; c < cinfo.num_components; ++c) scans[size_t(c)] = {1, {c}, 0, 63, 0, 0};
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = cinfo.num_components;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   const size_t row_bytes = size_t(width) * size_t(cinfo.input_components);
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -176,108 +216,35 @@ inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SP
   return out;
 }
 
-// The first component of a JPEG frame: its id and how many 8 x 8 blocks it
-// has (what a scan of that component alone goes through).
-struct FirstComponent {
-  uint8_t id = 0;
-  size_t blocks = 0;
-};
-
-inline FirstComponent first_component(const Bytes& jpeg) {
-  for (size_t at = 2; at + 4 <= jpeg.size();) {
-    const uint8_t marker = jpeg[at + 1];
-    const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
-    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-      const uint8_t* f = &jpeg[at + 4];  // precision, height, width, count, then 3 bytes a component
-      const size_t height = size_t(f[1]) << 8 | f[2], width = size_t(f[3]) << 8 | f[4];
-      int most_h = 1, most_v = 1;
-      for (int c = 0; c < f[5]; ++c) {
-        most_h = std::max(most_h, f[7 + 3 * c] >> 4);
-        most_v = std::max(most_v, f[7 + 3 * c] & 15);
-      }
-      const size_t columns = (width * size_t(f[7] >> 4) + size_t(most_h) - 1) / size_t(most_h);
-      const size_t rows = (height * size_t(f[7] & 15) + size_t(most_v) - 1) / size_t(most_v);
-      return {f[6], ((columns + 7) / 8) * ((rows + 7) / 8)};
-    }
-    at += 2 + length;
-  }
-  throw std::runtime_error("no frame header");
-}
-
-// Huffman bits as a JPEG scan stores them: a zero byte stuffed after every
-// FF, the last byte filled with ones.
-class ScanBits {
- public:
-  void put(uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      byte_ = uint8_t(byte_ << 1 | ((value >> i) & 1));
-      if (++filled_ == 8) flush_byte();
-    }
-  }
-  Bytes finish() {
-    while (filled_ != 0) put(1, 1);
-    return std::move(bytes_);
-  }
-
- private:
-  void flush_byte() {
-    bytes_.push_back(byte_);
-    if (byte_ == 0xFF) bytes_.push_back(0);
-    byte_ = 0;
-    filled_ = 0;
-  }
-  Bytes bytes_;
-  uint8_t byte_ = 0;
-  int filled_ = 0;
-};
-
-// `count` more scans put before a progressive JPEG's end marker, each one
-// refining the 63 AC coefficients of every block of the first component:
-// all that a decoder must look at in a scan. Their data is a few end-of-band
-// runs that cover every block, so a scan takes a few bytes. An encoder
-// writes one or two refinements of a band; libjpeg only warns of more.
-inline Bytes with_refinement_scans(Bytes jpeg, size_t count) {
-  const FirstComponent component = first_component(jpeg);
-  // A table of the fifteen end-of-band runs EOB0..EOB14, 4-bit code n for
-  // EOBn, as AC table 3, which the encoder never uses.
-  Bytes extra = {0xFF, 0xC4, 0, 2 + 1 + 16 + 15, 0x13};
-  for (int length = 1; length <= 16; ++length) extra.push_back(length == 4 ? 15 : 0);
-  for (uint8_t n = 0; n < 15; ++n) extra.push_back(uint8_t(n << 4));
-  // EOBn with its n extra bits stands for a run of 2^n + extra blocks.
-  ScanBits bits;
-  for (size_t left = component.blocks; left > 0;) {
-    int n = 0;
-    while (n < 14 && (size_t{2} << n) <= left) ++n;
-    const size_t run = std::min(left, (size_t{2} << n) - 1);
-    bits.put(uint32_t(n), 4);
-    bits.put(uint32_t(run - (size_t{1} << n)), n);
-    left -= run;
-  }
-  const Bytes data = bits.finish();
-  // One component, DC table 0 and AC table 3, coefficients 1..63, Ah 1, Al 0.
-  const Bytes header = {0xFF, 0xDA, 0, 8, 1, component.id, 0x03, 1, 63, 0x10};
-  for (size_t i = 0; i < count; ++i) {
-    extra.insert(extra.end(), header.begin(), header.end());
-    extra.insert(extra.end(), data.begin(), data.end());
-  }
-  jpeg.insert(jpeg.end() - 2, extra.begin(), extra.end());  // before FF D9
+// The JPEG with its last scan (marker, header and data) repeated `count`
+// times more before the end marker. Each copy goes over every block of its
+// components again. An encoder never repeats a scan; libjpeg only warns of
+// a refinement that refines nothing, and the last scan of its progressive
+// script refines all 63 AC coefficients of the first component, the most a
+// decoder must look at in a scan.
+inline Bytes with_last_scan_repeated(Bytes jpeg, size_t count) {
+  size_t last_scan = 0;  // FF DA: FF in scan data is always followed by 00
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last_scan = i;
+  const Bytes scan(jpeg.begin() + long(last_scan), jpeg.end() - 2);  // up to FF D9
+  for (size_t i = 0; i < count; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
   return jpeg;
 }
 
-// A progressive JPEG of width x height mid-grey pixels with `extra_scans`
-// refinement scans added.
+// A progressive JPEG of width x height mid-grey pixels, the ten scans of
+// libjpeg's script and `extra_scans` more.
 inline Bytes progressive_jpeg_with_scans(int width, int height, size_t extra_scans) {
   const Bytes grey(size_t(width) * size_t(height) * 3, 0x80);
-  return with_refinement_scans(encode_jpeg(grey, width, height, JCS_RGB, true), extra_scans);
+  return with_last_scan_repeated(encode_jpeg(grey, width, height, JCS_RGB, {.progressive = true}),
+                                 extra_scans);
 }
 
-// An 8 x 8 progressive JPEG filled up to `file_size` with refinement scans,
-// as many as fit (eleven bytes each).
+// An 8 x 8 progressive JPEG filled up to `file_size` with scans, as many
+// as fit (a dozen bytes each).
 inline Bytes scan_bomb(size_t file_size) {
-  const Bytes one = progressive_jpeg_with_scans(8, 8, 1);
-  const Bytes two = progressive_jpeg_with_scans(8, 8, 2);
-  const size_t per_scan = two.size() - one.size();
-  return progressive_jpeg_with_scans(8, 8, 1 + (file_size - one.size()) / per_scan);
+  const Bytes none = progressive_jpeg_with_scans(8, 8, 0);
+  const size_t per_scan = progressive_jpeg_with_scans(8, 8, 1).size() - none.size();
+  return progressive_jpeg_with_scans(8, 8, (file_size - none.size()) / per_scan);
 }
 
 }  // namespace fleet::testing

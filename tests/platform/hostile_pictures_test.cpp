@@ -153,7 +153,7 @@ TEST(JpegScanWork, ScansThatGoOverTheLargestPictureTooOftenAreRefused) {
 Bytes detailed_jpeg(bool progressive) {
   Bytes rgb(64 * 48 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 37 % 251);
-  return testing::encode_jpeg(rgb, 64, 48, JCS_RGB, progressive);
+  return testing::encode_jpeg(rgb, 64, 48, JCS_RGB, {.progressive = progressive});
 }
 
 size_t first_scan_data(const Bytes& jpeg) {
@@ -225,7 +225,7 @@ TEST_F(HostilePictures, GreyJpegsDecodeAndCmykOnesAreRefused) {
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = i % 16 < 8 ? 0x30 : 0xC0;
   for (bool progressive : {false, true}) {
     SCOPED_TRACE(progressive);
-    const Bytes jpeg = testing::encode_jpeg(grey, 16, 8, JCS_GRAYSCALE, progressive);
+    const Bytes jpeg = testing::encode_jpeg(grey, 16, 8, JCS_GRAYSCALE, {.progressive = progressive});
     const DecodedPicture picture = decode_picture(jpeg);
     ASSERT_TRUE(picture.page) << picture.problem;
     ASSERT_EQ(picture.page->argb.size(), grey.size());
@@ -235,7 +235,7 @@ TEST_F(HostilePictures, GreyJpegsDecodeAndCmykOnesAreRefused) {
       for (int shift : {16, 8, 0}) EXPECT_NEAR(int((pixel >> shift) & 0xFF), grey[i], 2) << i;
     }
   }
-  const Bytes cmyk = testing::encode_jpeg(Bytes(16 * 8 * 4, 0x40), 16, 8, JCS_CMYK, false);
+  const Bytes cmyk = testing::encode_jpeg(Bytes(16 * 8 * 4, 0x40), 16, 8, JCS_CMYK);
   EXPECT_EQ(load("cmyk.jpg", cmyk), "a CMYK JPEG, which the game cannot show");
 }
 
