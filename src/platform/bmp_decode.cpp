@@ -1,8 +1,11 @@
-// The one stb_image instance of the game. Its functions are private to this
-// file (STB_IMAGE_STATIC), and STBI_ONLY_BMP leaves every other format out.
-#include "platform/bmp_decode.hpp"
-
+// BMP pictures through the game's one stb_image instance. Its functions are
+// private to this file (STB_IMAGE_STATIC) and STBI_ONLY_BMP leaves every
+// other format out, so no other decoder of stb's is reachable from a data
+// file. Whatever a BMP declares, the picture's size is checked from its
+// header before the pixels are read.
 #include <climits>
+
+#include "platform/picture_formats.hpp"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -5,9 +5,8 @@
 #include <new>
 #include <string>
 
-#include "platform/bmp_decode.hpp"
 #include "platform/jpeg_decode.h"
-#include "platform/png_decode.hpp"
+#include "platform/picture_formats.hpp"
 
 namespace fleet {
 namespace {

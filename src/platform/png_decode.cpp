@@ -1,11 +1,10 @@
 // PNG pictures through LodePNG, fenced in where it would spend without end:
 // on ancillary chunks, and on image data that inflates past the picture.
-#include "platform/png_decode.hpp"
-
 #include <algorithm>
 #include <vector>
 
 #include "lodepng.h"
+#include "platform/picture_formats.hpp"
 
 namespace fleet {
 namespace {
