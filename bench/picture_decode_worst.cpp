@@ -103,6 +103,13 @@ void BM_ImageDataBomb(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageDataBomb)->Unit(benchmark::kMillisecond);
 
+// Every pixel through stb_image's per-mask path, none of them in the file.
+void BM_LargestHollowBmp(benchmark::State& state) {
+  static const Bytes bmp = fleet::testing::hollow_bmp(kLargest);
+  decode(state, bmp, true);
+}
+BENCHMARK(BM_LargestHollowBmp)->Unit(benchmark::kMillisecond);
+
 void BM_LargestPng(benchmark::State& state) {
   static const Bytes png = fleet::testing::largest_png();
   decode(state, png, true);

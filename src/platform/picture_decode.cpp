@@ -26,7 +26,6 @@ const char* const kUndecodable = "not a picture that can be decoded";
 // are opaque; a copy never blends).
 Page page_from_rgba(const RgbaPixels& pixels) {
   Page page = Page::picture(int(pixels.size.width), int(pixels.size.height));
-  page.argb.resize(size_t(pixels.size.width) * pixels.size.height);
   const unsigned char* px = pixels.bytes.get();
   for (uint32_t& out : page.argb) {
     out = 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | uint32_t(px[2]);

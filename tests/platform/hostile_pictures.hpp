@@ -44,6 +44,29 @@ inline Bytes cut_radiance_hdr() {
   return hdr;
 }
 
+inline void append_little_endian(Bytes& out, uint32_t value, int bytes = 4) {
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A BMP of side x side 32-bit pixels whose colour masks are not the usual
+// ones, so every pixel takes stb_image's slowest path, and which holds no
+// pixels at all: the file is its header, and the rows are read past its
+// end.
+inline Bytes hollow_bmp(uint32_t side) {
+  constexpr uint32_t kHeaders = 14 + 40 + 12;  // file header, info header, masks
+  Bytes bmp = {'B', 'M'};
+  append_little_endian(bmp, kHeaders);  // the file's length
+  append_little_endian(bmp, 0);
+  append_little_endian(bmp, kHeaders);  // where the pixels start
+  for (uint32_t field : {40u, side, side}) append_little_endian(bmp, field);
+  append_little_endian(bmp, 1, 2);                                                         // planes
+  append_little_endian(bmp, 32, 2);                                                        // bits a pixel
+  for (uint32_t field : {3u, 0u, 2835u, 2835u, 0u, 0u}) append_little_endian(bmp, field);  // masks follow
+  for (uint32_t mask : {0x000000FFu, 0x0000FF00u, 0x00FF0000u})
+    append_little_endian(bmp, mask);  // red and blue swapped
+  return bmp;
+}
+
 // A PNG chunk: length, type, data, CRC of type and data.
 inline void append_png_chunk(Bytes& out, const char* type, const Bytes& data) {
   append_big_endian(out, uint32_t(data.size()));

@@ -84,6 +84,7 @@ TEST_F(HostilePictures, OnlyPngJpegAndBmpFilesAreDecoded) {
       {"bmp_cut.jpg", Bytes(bmp.begin(), bmp.end() - 1), kNotAPicture},
       {"bmp_wide.jpg", bmp_of_grey(4097, 1), "it declares 4097x1 pixels, more than 4096 on a side"},
       {"bmp_widest.jpg", bmp_of_grey(4096, 1), kShown},
+      {"bmp_hollow.jpg", testing::hollow_bmp(64), kShown},  // black, read past its end as zeros
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
