@@ -18,6 +18,12 @@ void check(bool condition) {
 
 }  // namespace
 
+// The memory limit the fuzzer runs with (scripts/fuzz) is there to catch a
+// decoder running away with memory. AddressSanitizer holds up to 256 MB of
+// freed blocks by default, which would fill most of it with pictures
+// already released; a smaller hold still catches a use after free.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DecodedPicture picture = decode_picture(std::span(data, size));
   if (!picture.page) {
