@@ -1,5 +1,5 @@
 // The costliest pictures a data file can hold, decoded as the game loads
-// them: each must be decoded or refused well within a second.
+// them: each must be decoded or refused within a second.
 #include <benchmark/benchmark.h>
 
 #include <string>
