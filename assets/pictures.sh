@@ -246,7 +246,9 @@ CREDITS=(
   "Built with|freeglut|MIT/X11"
   "|GLEW|BSD-3-Clause, parts MIT"
   "|OpenAL Soft|LGPL-2+"
-  "|stb_vorbis, stb_image|public domain or MIT"
+  "|libogg, libvorbis|BSD-3-Clause"
+  "|libjpeg-turbo|IJG, BSD-3-Clause, zlib"
+  "|stb_image|public domain or MIT"
   "|LodePNG|zlib"
   "|speexdsp|BSD-3-Clause"
   "|nlohmann/json|MIT"
@@ -288,7 +290,7 @@ picture_credits() {
     if [[ -n $group && $y -gt 118 ]]; then y=$((y + 8)); fi
     text+=(-fill '#90b0ff' -annotate +54+$y "$group" -fill white -annotate +214+$y "$name"
       -fill '#c0c4d4' -annotate +404+$y "$licence")
-    y=$((y + 20))
+    y=$((y + 18))
   done
   # A soft black shadow under the letters keeps them clear of the galaxy.
   im -size ${W}x$H xc:none "${text[@]}" "$tmp/c_letters.png"

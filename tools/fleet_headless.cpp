@@ -2,24 +2,28 @@
 // headless backend with scripted keys, then writes what it shows.
 #include <lodepng.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fleet/cp437_text.hpp"
 #include "fleet/fleet.hpp"
 #include "fleet/state_json.hpp"
 #include "platform/data_folder.hpp"
+#include "platform/data_read.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/platform.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace {
 
@@ -32,7 +36,8 @@ constexpr const char* kUsage =
     "more, or when the program ends by itself.\n"
     "\n"
     "  --clock SECONDS  seconds since midnight the virtual clock starts at (the seed)\n"
-    "  --keys SCRIPT    the key script itself, or @FILE to read it from FILE; tokens:\n"
+    "  --keys SCRIPT    the key script itself, or @FILE to read it from FILE (a\n"
+    "                   regular file of at most 16 MiB); tokens:\n"
     "                   up down left right enter space esc backspace tab,\n"
     "                   \"typed text\", wait:SECONDS, box:yes, box:no\n"
     "  --data DIR       the data folder (default: \"data\" beside this program)\n"
@@ -54,8 +59,15 @@ constexpr const char* kUsage =
     "The game's own lines (a picture or sound it goes on without) start with\n"
     "\"last-fleet: \".\n"
     "\n"
+    "Each output is written whole or not at all: one that cannot be written\n"
+    "whole keeps what it held before and is named on standard error.\n"
+    "\n"
     "Exit status: 0 after a run, 1 when the run could not be made or an output\n"
     "not written, 2 for bad arguments.\n";
+
+// A key script is read into memory whole; a path that names anything but a
+// file, or a file this large, is a mistake, not a script.
+constexpr size_t kKeyScriptCap = size_t{16} << 20;
 
 struct Options {
   double clock = 0.0;
@@ -68,12 +80,15 @@ struct BadArguments {
   std::string message;
 };
 
-std::string read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BadArguments{"cannot read the key script " + path.string()};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Standard error may be a pipe whose reader has gone; a line that cannot be
+// told is dropped and the run goes on.
+void tell(std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); }
+
+std::string read_key_script(const std::filesystem::path& path) {
+  fleet::DataRead read = fleet::read_data_file(path, kKeyScriptCap);
+  if (read.status != fleet::DataRead::Status::Read)
+    throw BadArguments{"cannot read the key script " + path.string() + ": " + fleet::data_read_problem(read)};
+  return std::move(read.bytes);
 }
 
 double parse_clock(const std::string& text) {
@@ -100,7 +115,7 @@ Options parse_options(int argc, char** argv) {
       options.clock = parse_clock(value);
       have_clock = true;
     } else if (flag == "--keys") {
-      options.keys = value.starts_with("@") ? read_whole_file(value.substr(1)) : value;
+      options.keys = value.starts_with("@") ? read_key_script(value.substr(1)) : value;
       have_keys = true;
     } else if (flag == "--data") {
       options.data = value;
@@ -122,14 +137,16 @@ Options parse_options(int argc, char** argv) {
   return options;
 }
 
-void write_text_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+// Writes one output whole; names it and why on standard error when it
+// cannot. Returns whether it was written.
+bool write_output(const std::filesystem::path& path, std::string_view bytes) {
+  const int error = fleet::write_whole_file(path, bytes);
+  if (error == 0) return true;
+  tell("fleet-headless: cannot write " + path.string() + ": " + std::strerror(error) + "\n");
+  return false;
 }
 
-void write_screen(const fleet::Page& page, const std::filesystem::path& path) {
+std::string screen_png(const fleet::Page& page) {
   std::vector<unsigned char> rgb;
   rgb.reserve(size_t(page.width) * page.height * 3);
   for (int y = 0; y < page.height; ++y) {
@@ -140,9 +157,11 @@ void write_screen(const fleet::Page& page, const std::filesystem::path& path) {
       rgb.push_back(pixel & 0xFF);
     }
   }
-  const unsigned error = lodepng::encode(path.string(), rgb, page.width, page.height, LCT_RGB, 8);
+  std::vector<unsigned char> png;
+  const unsigned error = lodepng::encode(png, rgb, page.width, page.height, LCT_RGB, 8);
   if (error != 0)
-    throw std::runtime_error("cannot write " + path.string() + ": " + lodepng_error_text(error));
+    throw std::runtime_error(std::string("cannot encode the screen: ") + lodepng_error_text(error));
+  return std::string(png.begin(), png.end());
 }
 
 // The text grid remembers what was last printed into each cell, also after
@@ -210,14 +229,14 @@ class BoxReportingBackend : public fleet::HeadlessBackend {
     std::string line = "error box #" + std::to_string(code) + ": " + text + "\n";
     for (size_t i = 0; i + 1 < line.size(); ++i)
       if (static_cast<unsigned char>(line[i]) < 0x20 || line[i] == 0x7F) line[i] = ' ';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    tell(line);
     return answer;
   }
 };
 
-int run(const Options& options) {
+int run(const Options& options, std::vector<fleet::ScriptToken> script) {
   BoxReportingBackend backend(options.clock);
-  backend.set_script(fleet::parse_key_script(options.keys));
+  backend.set_script(std::move(script));
   fleet::Platform platform(backend, options.data);
   fleet::Game game(platform);
   try {
@@ -225,32 +244,50 @@ int run(const Options& options) {
   } catch (const fleet::ScriptFinished&) {
     // The script is used up and the game is waiting: the run is over.
   }
-  if (options.screen) write_screen(platform.page(), *options.screen);
-  if (options.text) write_text_file(*options.text, text_grid(platform.page(), platform.font()));
-  if (options.state) write_text_file(*options.state, fleet::state_json(game));
-  if (options.sounds) write_text_file(*options.sounds, sound_log(backend.sounds()));
-  return 0;
+  // Every output is tried, so each one that fails is named.
+  bool written = true;
+  if (options.screen) written = write_output(*options.screen, screen_png(platform.page())) && written;
+  if (options.text)
+    written = write_output(*options.text, text_grid(platform.page(), platform.font())) && written;
+  if (options.state) written = write_output(*options.state, fleet::state_json(game)) && written;
+  if (options.sounds) written = write_output(*options.sounds, sound_log(backend.sounds())) && written;
+  return written ? 0 : 1;
+}
+
+int parse_and_run(int argc, char** argv) {
+  Options options;
+  std::vector<fleet::ScriptToken> script;
+  try {
+    options = parse_options(argc, argv);
+    // A bad token is a bad argument too; find it before anything runs.
+    script = fleet::parse_key_script(options.keys);
+  } catch (const BadArguments& bad) {
+    tell("fleet-headless: " + bad.message + "\n\n" + kUsage);
+    return 2;
+  } catch (const std::invalid_argument& bad) {
+    tell(std::string("fleet-headless: bad key script: ") + bad.what() + "\n");
+    return 2;
+  }
+  // The tokens hold all the run needs of the script's text.
+  std::string().swap(options.keys);
+  return run(options, std::move(script));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  // Standard error going into a pipe whose reader has gone must not end the
+  // run before its outputs are written; a failed write to it is enough.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
-    options = parse_options(argc, argv);
-    // A bad token is a bad argument too; find it before anything runs.
-    fleet::parse_key_script(options.keys);
-  } catch (const BadArguments& bad) {
-    std::cerr << "fleet-headless: " << bad.message << "\n\n" << kUsage;
-    return 2;
-  } catch (const std::invalid_argument& bad) {
-    std::cerr << "fleet-headless: bad key script: " << bad.what() << "\n";
-    return 2;
-  }
-  try {
-    return run(options);
+    return parse_and_run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A fixed line: there may be no memory left to build one.
+    tell("fleet-headless: out of memory\n");
+    return 1;
   } catch (const std::exception& failure) {
-    std::cerr << "fleet-headless: " << failure.what() << "\n";
+    // The run could not be made (an output that cannot be encoded, ...).
+    tell(std::string("fleet-headless: ") + failure.what() + "\n");
     return 1;
   }
 }

@@ -1,67 +1,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "platform/data_read.hpp"
 #include "platform/field_reader.hpp"
 #include "platform/open_file.hpp"
 #include "platform/platform.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace fleet {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A write goes to ".NAME.XXXXXX.tmp" beside NAME: hidden, unique, and
-// easy to tell from anything else in the folder.
-constexpr std::string_view kTemporaryLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr size_t kTemporaryUniqueLength = 6;
-
-std::string temporary_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
-
-bool is_temporary_of(const std::string& candidate, const fs::path& target) {
-  const std::string prefix = temporary_prefix(target);
-  if (candidate.size() != prefix.size() + kTemporaryUniqueLength + 4 || !candidate.starts_with(prefix) ||
-      !candidate.ends_with(".tmp"))
-    return false;
-  for (size_t i = prefix.size(); i < prefix.size() + kTemporaryUniqueLength; ++i) {
-    if (kTemporaryLetters.find(candidate[i]) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
-// Creates the temporary copy beside `target` and locks it for as long as
-// it is open, so that a clean-up can tell a write in progress from one that
-// was cut short. A new file takes the mode the umask gives any new file; a
-// replaced slot keeps its own. Returns -1 on failure, with errno set.
-int create_temporary(const fs::path& target, fs::path& temporary) {
-  std::random_device random;
-  std::uniform_int_distribution<size_t> letter(0, kTemporaryLetters.size() - 1);
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string unique;
-    for (size_t i = 0; i < kTemporaryUniqueLength; ++i) unique += kTemporaryLetters[letter(random)];
-    temporary = target.parent_path() / (temporary_prefix(target) + unique + ".tmp");
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return -1;
-  }
-  if (fd < 0) return -1;
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 0777);
-  return fd;
-}
-
-}  // namespace
 
 void Platform::remove_stale_temporaries(std::string_view name) const {
   const std::optional<fs::path> target = map_data_name(name);
@@ -167,22 +121,12 @@ bool Platform::commit(OpenFile& file) {
   file.out = nullptr;
   bool ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
   ok = std::fclose(out) == 0 && ok;
-  std::error_code ec;
-  if (ok) {
-    fs::rename(file.temporary, file.target, ec);
-    ok = !ec;
-  }
   if (!ok) {
+    std::error_code ec;
     fs::remove(file.temporary, ec);
     return false;
   }
-  // The rename itself is only durable once the folder is synced.
-  const int folder = ::open(file.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-  return true;
+  return move_into_place(file.temporary, file.target) == 0;
 }
 
 void Platform::close_files() {

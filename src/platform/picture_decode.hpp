@@ -20,10 +20,11 @@ struct DecodedPicture {
   std::string problem;  // why there is no page, for the message naming the file
 };
 
-// The decoder follows the file's signature: PNG, BMP ("BM" with a matching
-// size), JPEG (FF D8), else the general decoder. Pixels are 0xFFRRGGBB.
-// No page when the bytes do not decode, declare a side over
-// kLargestPictureSide, or do not fit in memory.
+// The decoder follows the file's signature: PNG (LodePNG), JPEG (FF D8,
+// libjpeg) or BMP ("BM" with a matching size, stb_image); anything else is
+// refused, as the game ships no picture in another format. Pixels are
+// 0xFFRRGGBB. No page when the bytes do not decode, declare a side over
+// kLargestPictureSide, go past a decoder's limits, or do not fit in memory.
 DecodedPicture decode_picture(std::span<const uint8_t> bytes);
 
 }  // namespace fleet

@@ -18,15 +18,15 @@ TEST(KeyScript, ParsesEveryKindOfToken) {
   const std::vector<std::pair<K, std::string>> expected = {
       {K::Key, kKeyUp},    {K::Key, kKeyDown},  {K::Key, kKeyLeft}, {K::Key, kKeyRight},
       {K::Key, kKeyEnter}, {K::Key, kKeySpace}, {K::Key, kKeyEsc},  {K::Key, kKeyBackspace},
-      {K::Key, kKeyTab},   {K::Key, "a"},       {K::Key, " "},      {K::Key, "b"},
-      {K::Wait, ""},       {K::BoxYes, ""},     {K::BoxNo, ""},
+      {K::Key, kKeyTab},   {K::Text, "a b"},    {K::Wait, ""},      {K::BoxYes, ""},
+      {K::BoxNo, ""},
   };
   ASSERT_EQ(tokens.size(), expected.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
     EXPECT_EQ(tokens[i].kind, expected[i].first) << i;
     EXPECT_EQ(tokens[i].key, expected[i].second) << i;
   }
-  EXPECT_DOUBLE_EQ(tokens[12].seconds, 1.5);
+  EXPECT_DOUBLE_EQ(tokens[10].seconds, 1.5);
   EXPECT_TRUE(parse_key_script("  \n ").empty());
 }
 
@@ -55,6 +55,29 @@ TEST(HeadlessBackend, FeedsOneScriptStepPerAskAndEndsAfterTwoIdleAsks) {
   EXPECT_TRUE(backend.script_used_up());
   EXPECT_EQ(platform.poll_key(), "");
   EXPECT_THROW(platform.poll_key(), ScriptFinished);
+}
+
+// A typed text is held as one string however long it is, and still gives one
+// key per ask; an error box answered meanwhile takes nothing from it.
+TEST(HeadlessBackend, ALongTypedTextIsOneTokenFedOneKeyPerAsk) {
+  const std::string text(100000, 'x');
+  const std::vector<ScriptToken> tokens = parse_key_script("\"" + text + "\" \"\" box:no \"yz\"");
+  ASSERT_EQ(tokens.size(), 3u);  // the empty text gives no token
+  EXPECT_EQ(tokens[0].kind, ScriptToken::Kind::Text);
+  EXPECT_EQ(tokens[0].key, text);
+
+  HeadlessGame g;
+  g.backend.set_script(tokens);
+  size_t fed = 0;
+  while (fed < text.size() && g.platform.poll_key() == "x") ++fed;
+  EXPECT_EQ(fed, text.size());
+  EXPECT_FALSE(g.backend.script_used_up());
+  EXPECT_THROW(g.platform.fail(error::kIllegalFunctionCall), ProgramEnded);  // the box:no
+  EXPECT_EQ(g.platform.poll_key(), "y");
+  EXPECT_FALSE(g.backend.script_used_up());
+  EXPECT_EQ(g.platform.poll_key(), "z");
+  EXPECT_TRUE(g.backend.script_used_up());
+  EXPECT_EQ(g.platform.poll_key(), "");
 }
 
 TEST(HeadlessBackend, AKeyInTheQueueIsNotReplaced) {

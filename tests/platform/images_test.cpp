@@ -2,8 +2,6 @@
 // onto the shown page with clipping, and releasing.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -15,9 +13,9 @@
 #include <vector>
 
 #include "drawing_pixels.hpp"
+#include "hostile_pictures.hpp"
 #include "lodepng.h"
-#include "platform/headless/headless_backend.hpp"
-#include "platform/platform.hpp"
+#include "picture_folder.hpp"
 
 // Every allocation of this test program goes through here, so a test can
 // make the large ones fail as they do when memory runs out.
@@ -88,28 +86,8 @@ std::vector<unsigned char> jpeg_of(const std::vector<uint32_t>& pixels, int w, i
   return out;
 }
 
-class Images : public ::testing::Test {
+class Images : public testing::PictureFolder {
  protected:
-  fs::path root =
-      fs::temp_directory_path() / ("fleet_images_" + std::to_string(::getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::path data = root / "data";
-  HeadlessBackend backend;
-  std::unique_ptr<Platform> platform;
-
-  void SetUp() override {
-    fs::create_directories(data);
-    platform = std::make_unique<Platform>(backend, data);
-  }
-  void TearDown() override {
-    platform.reset();
-    fs::remove_all(root);
-  }
-  void write(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  Platform& p() { return *platform; }
   // Shows a fresh 640 x 480 picture page.
   void show_picture_page() { p().set_screen_mode(p().create_image(640, 480)); }
   uint32_t shown(int x, int y) { return p().page().argb[size_t(y) * 640 + size_t(x)]; }
@@ -165,7 +143,8 @@ TEST_F(Images, DecodesFullScreenPngBaselineAndProgressiveJpeg) {
   const uint32_t quadrants[4] = {0xC86432, 0x3264C8, 0x32C864, 0xF0F0F0};
   std::vector<uint32_t> screen(640 * 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
+    for (int x = 0; x < 640; ++x)
+      screen[size_t(y) * 640 + size_t(x)] = quadrants[(y >= 240) * 2 + (x >= 320)];
 
   std::ifstream in(fs::path(FLEET_SOURCE_DIR) / "tests/platform/fixtures/progressive.jpg", std::ios::binary);
   const std::vector<unsigned char> progressive((std::istreambuf_iterator<char>(in)), {});
@@ -231,42 +210,10 @@ TEST_F(Images, MissingOrBrokenPicturesGiveMinusOneQuietly) {
 // compress to almost nothing, so a picture that asks for gigabytes once
 // decoded is a few kilobytes on disk.
 std::vector<unsigned char> black_png(uint32_t width, uint32_t height) {
-  std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  auto chunk = [&out](const char* type, const std::vector<unsigned char>& data) {
-    const uint32_t length = uint32_t(data.size());
-    for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(length >> shift));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const uint32_t crc = lodepng_crc32(out.data() + start, out.size() - start);
-    for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(crc >> shift));
-  };
-  std::vector<unsigned char> header;
-  for (uint32_t value : {width, height})
-    for (int shift : {24, 16, 8, 0}) header.push_back(uint8_t(value >> shift));
-  header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit grey, no interlace
-  chunk("IHDR", header);
-
-  z_stream z{};
-  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
-  const std::vector<unsigned char> row(1 + (width + 7) / 8, 0);  // filter byte 0, black
-  std::vector<unsigned char> compressed;
-  unsigned char buffer[65536];
-  for (uint32_t y = 0; y <= height; ++y) {
-    const bool last = y == height;
-    z.next_in = const_cast<unsigned char*>(row.data());
-    z.avail_in = last ? 0 : uInt(row.size());
-    do {
-      z.next_out = buffer;
-      z.avail_out = sizeof buffer;
-      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-      compressed.insert(compressed.end(), buffer, buffer + (sizeof buffer - z.avail_out));
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  chunk("IDAT", compressed);
-  chunk("IEND", {});
-  return out;
+  // Filter byte 0, then the row's bits, all black.
+  const auto rows = testing::deflate_rows(
+      height, [width](size_t, testing::Bytes& row) { row.assign(1 + (width + 7) / 8, 0); });
+  return testing::png_from(width, height, 1, 0, false, rows);  // 1-bit grey, no interlace
 }
 
 // A baseline JPEG whose frame header is made to declare another size.
@@ -293,12 +240,9 @@ TEST_F(Images, PicturesOverTheLargestPageAreRefusedFromTheirHeader) {
     const char* declares;  // nullptr: the picture loads
   };
   const Case cases[] = {
-      {"bomb.png", black_png(20000, 20000), "20000x20000"},
-      {"wide.png", black_png(4097, 1), "4097x1"},
-      {"tall.png", black_png(1, 4097), "1x4097"},
-      {"widest.png", black_png(4096, 2), nullptr},
-      {"bomb.jpg", jpeg_declaring(16, 5000), "16x5000"},
-      {"wide.jpg", jpeg_declaring(60000, 8), "60000x8"},
+      {"bomb.png", black_png(20000, 20000), "20000x20000"}, {"wide.png", black_png(4097, 1), "4097x1"},
+      {"tall.png", black_png(1, 4097), "1x4097"},           {"widest.png", black_png(4096, 2), nullptr},
+      {"bomb.jpg", jpeg_declaring(16, 5000), "16x5000"},    {"wide.jpg", jpeg_declaring(60000, 8), "60000x8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -133,7 +133,7 @@ bool have_tools(std::string& missing) {
 // records the keys it gets. Returns the problems found, one per line. Runs
 // the window once: OpenGL does not promise a second window system set-up in
 // one process, so each scenario runs in a fresh process of its own.
-enum class Ending { CloseTheWindow, GameReturns };
+enum class Ending { CloseTheWindow, GameReturns, CloseWhileTheGameIsBusy };
 
 std::string window_scenario(Ending ending, int& exit_code) {
   std::string problems;
@@ -146,6 +146,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
   std::mutex mutex;
   std::vector<KeyCode> received;
   std::atomic<bool> ended_by_close{false};
+  std::atomic<bool> busy{false};
   const Page pattern = pattern_page();
   const Page gradient = gradient_page();
 
@@ -164,6 +165,14 @@ std::string window_scenario(Ending ending, int& exit_code) {
         }
         if (k.character == 'p') shown = &gradient;
         if (k.character == 'q') return 7;
+        if (k.character == 'b') {
+          // A long step that never calls the backend, as a slow decode would
+          // be: the game cannot notice the window closing until it ends.
+          busy = true;
+          const auto until = Clock::now() + 20s;
+          while (Clock::now() < until) std::this_thread::sleep_for(10ms);
+          return 9;
+        }
         std::lock_guard lock(mutex);
         received.push_back(k);
       }
@@ -184,6 +193,13 @@ std::string window_scenario(Ending ending, int& exit_code) {
     const std::string d = x.display();
     if (ending == Ending::GameReturns) {
       xtest::run(d, "xdotool key q");
+      return;
+    }
+    if (ending == Ending::CloseWhileTheGameIsBusy) {
+      xtest::run(d, "xdotool key b");
+      if (!eventually([&] { return busy.load(); }, 10)) return fail("the game never got busy");
+      // The program must end here, long before the game's step does.
+      xc.close_window(window);
       return;
     }
 
@@ -284,6 +300,12 @@ TEST(DesktopWindow, GameThatEndsByItselfClosesTheWindowWithItsCode) {
   run_scenario_apart(Ending::GameReturns, 7);
 }
 
+// Without the early end the busy game would return its own code 9 after 20
+// seconds, and the scenario would report it.
+TEST(DesktopWindow, ClosingTheWindowEndsTheProgramWhileTheGameIsBusy) {
+  run_scenario_apart(Ending::CloseWhileTheGameIsBusy, 0);
+}
+
 // ---- the real game program ----
 
 std::vector<uint32_t> read_png_rgb(const fs::path& path) {
@@ -297,11 +319,19 @@ std::vector<uint32_t> read_png_rgb(const fs::path& path) {
 }
 
 // The headless runner's picture of the moment the game waits after `keys`.
-std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& dir) {
+// `data` empty: the data folder beside the runner.
+std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& dir,
+                                      const fs::path& data = {}) {
   const fs::path out = dir / ("headless-" + std::to_string(std::hash<std::string>{}(keys)) + ".png");
-  xtest::ChildProcess runner({std::string(FLEET_BINARY_DIR) + "/fleet-headless", "--clock", "0", "--keys",
-                              keys, "--screen", out.string()},
-                             {}, FLEET_BINARY_DIR, (dir / "headless.log").string());
+  std::vector<std::string> argv = {std::string(FLEET_BINARY_DIR) + "/fleet-headless",
+                                   "--clock",
+                                   "0",
+                                   "--keys",
+                                   keys,
+                                   "--screen",
+                                   out.string()};
+  if (!data.empty()) argv.insert(argv.end(), {"--data", data.string()});
+  xtest::ChildProcess runner(argv, {}, FLEET_BINARY_DIR, (dir / "headless.log").string());
   const auto status = runner.wait_exit(60);
   if (!status || *status != 0) return {};
   return read_png_rgb(out);
@@ -445,6 +475,65 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, roster_screen, shot)) == 0; }, 10))
       << bad << " pixels differ from the headless crew roster";
   EXPECT_LT(idle_share("crew roster"), kQuietShare) << "the game spins while the crew roster waits";
+
+  xc.close_window(window);
+  const auto status = game.wait_exit(15);
+  ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
+  EXPECT_EQ(*status, 0);
+}
+
+// Started with standard error closed, the program must not hand that number
+// to its display connection: the notice about a missing picture would then
+// be written into the connection, and the window would stop answering.
+TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
+  std::string missing;
+  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("fleet-stderr-" + std::to_string(getpid()));
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+  for (const auto& entry : fs::directory_iterator(FLEET_DATA_DIR))
+    if (entry.path().filename() != "title.jpg" && !entry.path().filename().string().starts_with("SAVE"))
+      fs::create_symlink(entry.path(), data / entry.path().filename());
+
+  const std::vector<uint32_t> title_screen = headless_screen("space", dir, data);
+  ASSERT_FALSE(title_screen.empty()) << "the headless runner shows no title";
+  const std::vector<uint32_t> marker_moved = headless_screen("space down", dir, data);
+  ASSERT_FALSE(marker_moved.empty());
+  ASSERT_NE(title_screen, marker_moved);
+
+  xtest::Xvfb x(kScreenW, kScreenH);
+  if (!x.ok()) GTEST_SKIP() << x.error();
+  xtest::XConnection xc(x.display());
+  ASSERT_TRUE(xc.ok());
+  xtest::ChildProcess game(
+      {"/bin/sh", "-c", "exec \"$0\" 2>&-", std::string(FLEET_BINARY_DIR) + "/last-fleet"},
+      {"DISPLAY=" + x.display(), "ALSOFT_DRIVERS=none", "ASAN_OPTIONS=detect_leaks=0",
+       "FLEET_DATA=" + data.string()},
+      FLEET_BINARY_DIR, (dir / "last-fleet.log").string());
+  ASSERT_TRUE(game.started());
+  const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
+  ASSERT_TRUE(window && game.running()) << "the game program shows no window";
+
+  xtest::Screenshot shot;
+  int bad = 0;
+  auto shows = [&](const std::vector<uint32_t>& expected, const char* what) {
+    const bool ok =
+        eventually([&] { return (bad = window_mismatches(xc, window, expected, shot)) == 0; }, 20);
+    if (!ok) keep_failed_shot(shot, what);
+    return ok;
+  };
+  xtest::run(x.display(), "xdotool key space");
+  ASSERT_TRUE(shows(title_screen, "title")) << bad << " pixels differ from the headless title";
+  // The notice has been written by now; the window still takes keys.
+  xtest::run(x.display(), "xdotool key Down");
+  EXPECT_TRUE(shows(marker_moved, "title-down")) << bad << " pixels differ after Down";
 
   xc.close_window(window);
   const auto status = game.wait_exit(15);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/ogg_vorbis.hpp"
@@ -54,8 +55,9 @@ std::vector<ScriptToken> parse_key_script(std::string_view text) {
       const size_t closing = text.find('"', i + 1);
       if (closing == std::string_view::npos)
         throw std::invalid_argument("bad key script token: unclosed " + std::string(text.substr(i)));
-      for (size_t c = i + 1; c < closing; ++c)
-        tokens.push_back(ScriptToken{ScriptToken::Kind::Key, std::string(1, text[c]), 0.0});
+      if (closing > i + 1)
+        tokens.push_back(
+            ScriptToken{ScriptToken::Kind::Text, std::string(text.substr(i + 1, closing - i - 1)), 0.0});
       i = closing + 1;
       continue;
     }
@@ -99,18 +101,21 @@ std::string HeadlessAudio::name_of(uint32_t handle) const {
 HeadlessBackend::HeadlessBackend(double clock_seconds) : clock_(clock_seconds) {}
 
 void HeadlessBackend::set_script(std::vector<ScriptToken> tokens) {
-  script_.assign(tokens.begin(), tokens.end());
+  script_.assign(std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+  typed_ = 0;
   idle_asks_ = 0;
 }
 
 void HeadlessBackend::append_script(std::vector<ScriptToken> tokens) {
-  script_.insert(script_.end(), tokens.begin(), tokens.end());
+  script_.insert(script_.end(), std::make_move_iterator(tokens.begin()),
+                 std::make_move_iterator(tokens.end()));
   idle_asks_ = 0;
 }
 
 namespace {
 bool is_key_or_wait(const ScriptToken& token) {
-  return token.kind == ScriptToken::Kind::Key || token.kind == ScriptToken::Kind::Wait;
+  return token.kind == ScriptToken::Kind::Key || token.kind == ScriptToken::Kind::Wait ||
+         (token.kind == ScriptToken::Kind::Text && !token.key.empty());
 }
 }  // namespace
 
@@ -132,7 +137,15 @@ void HeadlessBackend::key_wanted(KeyQueue& keys) {
     if (stop_after_idle_asks_ >= 0 && idle_asks_ >= stop_after_idle_asks_) throw ScriptFinished{};
     return;
   }
-  const ScriptToken token = *next;
+  if (next->kind == ScriptToken::Kind::Text) {
+    keys.push(KeyCode::from_text(std::string(1, next->key[typed_])));
+    if (++typed_ == next->key.size()) {
+      script_.erase(next);
+      typed_ = 0;
+    }
+    return;
+  }
+  const ScriptToken token = std::move(*next);
   script_.erase(next);
   if (token.kind == ScriptToken::Kind::Wait)
     clock_ += token.seconds;

@@ -11,18 +11,20 @@
 
 namespace fleet {
 
-// One token of a key script: a key, a pause of virtual time, or the answer
-// to the next error box.
+// One token of a key script: a key, a typed text, a pause of virtual time,
+// or the answer to the next error box.
 struct ScriptToken {
-  enum class Kind { Key, Wait, BoxYes, BoxNo };
+  enum class Kind { Key, Wait, BoxYes, BoxNo, Text };
   Kind kind = Kind::Key;
-  std::string key;       // for Key: the key as poll_key returns it
+  // For Key: the key as poll_key returns it. For Text: the characters, each
+  // fed as one key; a long text stays one string, not one token per key.
+  std::string key;
   double seconds = 0.0;  // for Wait
 };
 
 // Parses `up down left right enter space esc backspace tab`, "typed text"
-// (one key per character), wait:SECONDS, box:yes, box:no, separated by white
-// space. Throws std::invalid_argument naming a bad token.
+// (one Text token, none when empty), wait:SECONDS, box:yes, box:no,
+// separated by white space. Throws std::invalid_argument naming a bad token.
 std::vector<ScriptToken> parse_key_script(std::string_view text);
 
 // Thrown when the script is used up and the game has asked for a key twice
@@ -90,6 +92,7 @@ class HeadlessBackend : public Backend {
  private:
   double clock_ = 0.0;
   std::deque<ScriptToken> script_;
+  size_t typed_ = 0;  // characters of the first Text token already fed
   int stop_after_idle_asks_ = 2;
   int idle_asks_ = 0;
   int idles_ = 0;

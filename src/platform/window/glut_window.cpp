@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -27,6 +30,10 @@ constexpr unsigned kTickMs = 16;
 constexpr unsigned kSafetyTickMs = 250;
 // A held Alt+Enter repeats; only a fresh press switches the mode.
 constexpr auto kToggleRepeatGap = std::chrono::milliseconds(150);
+// How long a closed window waits for the game to notice. The game ends at
+// its next call into the backend, which is at once unless it is inside a
+// long step of its own.
+constexpr auto kGameEndGrace = std::chrono::milliseconds(500);
 
 class ExposeWaker;
 
@@ -35,6 +42,8 @@ struct Session {
   ExposeWaker* waker = nullptr;
   std::atomic<bool> game_done{false};
   int exit_code = 0;
+  std::mutex done_mutex;
+  std::condition_variable done;
 
   GLuint texture = 0;
   int texture_width = kFrameWidth;
@@ -245,8 +254,12 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game)
     } catch (const std::exception& e) {
       std::cerr << "last-fleet: " << e.what() << '\n';
     }
-    session.exit_code = code;
-    session.game_done = true;
+    {
+      std::lock_guard lock(session.done_mutex);
+      session.exit_code = code;
+      session.game_done = true;
+    }
+    session.done.notify_all();
     backend.wake_window();
   });
 
@@ -255,6 +268,17 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game)
   // game ends at its next call into the backend.
   waker.disable();
   backend.window_closed();
+  {
+    std::unique_lock lock(session.done_mutex);
+    if (!session.done.wait_for(lock, kGameEndGrace, [&] { return session.game_done.load(); })) {
+      // The player closed the window and the game is still busy: the program
+      // ends now rather than when the game looks up. A save is written to a
+      // temporary file and renamed over the slot, so nothing is lost; the
+      // game thread is still running, so no destructor may run either.
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+  }
   game_thread.join();
   g_session = nullptr;
   return session.exit_code;

@@ -1,0 +1,119 @@
+// The costliest pictures a data file can hold, decoded as the game loads
+// them: each must be decoded or refused within a second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "../tests/platform/hostile_pictures.hpp"
+#include "platform/data_read.hpp"
+#include "platform/picture_decode.hpp"
+
+namespace {
+
+using fleet::testing::Bytes;
+
+// Decodes `bytes` over and over; `decodes` says whether the picture should
+// come out or be refused, so a benchmark cannot pass by failing early.
+void decode(benchmark::State& state, const Bytes& bytes, bool decodes) {
+  if (bytes.size() > fleet::kDataFileCap) {
+    state.SkipWithError("over the data-file cap");
+    return;
+  }
+  for (auto _ : state) {
+    fleet::DecodedPicture picture = fleet::decode_picture(bytes);
+    if (picture.page.has_value() != decodes) {
+      state.SkipWithError(("unexpected outcome: " + picture.problem).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(picture);
+  }
+  state.counters["file_MiB"] = double(bytes.size()) / (1 << 20);
+}
+
+constexpr int kLargest = fleet::kLargestPictureSide;
+
+Bytes grey_rgb(int side) { return Bytes(size_t(side) * size_t(side) * 3, 0x80); }
+
+// Fine detail everywhere, so the scan data is as dense as the cap allows
+// and Huffman decoding has the most to read.
+Bytes detailed_rgb(int side) {
+  Bytes rgb(size_t(side) * size_t(side) * 3);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const size_t pixel = i / 3, x = pixel % size_t(side), y = pixel / size_t(side);
+    rgb[i] = uint8_t((x + y) / 32 + (state >> 24) % 24);
+  }
+  return rgb;
+}
+
+void BM_ScanBomb(benchmark::State& state) {
+  static const Bytes bomb = fleet::testing::scan_bomb(fleet::kDataFileCap);
+  decode(state, bomb, false);
+}
+BENCHMARK(BM_ScanBomb)->Unit(benchmark::kMillisecond);
+
+// The largest picture's scans may go over as many blocks as 32 scans of a
+// full-size component: libjpeg's ten scans take 14 of them, and 18 more
+// refinements of all the first component's coefficients bring it there.
+void BM_LargestProgressiveJpegAtTheWorkLimit(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::progressive_jpeg_with_scans(kLargest, kLargest, 18);
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestProgressiveJpegAtTheWorkLimit)->Unit(benchmark::kMillisecond);
+
+// A hundred scans, refused once the work limit is reached.
+void BM_LargestProgressiveJpegOf100Scans(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::progressive_jpeg_with_scans(kLargest, kLargest, 90);
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_LargestProgressiveJpegOf100Scans)->Unit(benchmark::kMillisecond);
+
+// Arithmetic decoding of a block costs the most, even for a scan of almost
+// no data: three scans of one component each and 29 repeats of the last.
+void BM_LargestArithmeticJpegAtTheWorkLimit(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::with_last_scan_repeated(
+      fleet::testing::encode_jpeg(grey_rgb(kLargest), kLargest, kLargest, JCS_RGB,
+                                  {.arithmetic = true, .scan_per_component = true}),
+      29);
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestArithmeticJpegAtTheWorkLimit)->Unit(benchmark::kMillisecond);
+
+void BM_LargestBaselineJpeg(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::encode_jpeg(detailed_rgb(kLargest), kLargest, kLargest, JCS_RGB);
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestBaselineJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_IccBomb(benchmark::State& state) {
+  // An 8 x 8 black picture under the profiles.
+  const Bytes rows = fleet::testing::deflate_rows(8, [](size_t, Bytes& row) { row.assign(1 + 8 * 3, 0); });
+  static const Bytes bomb =
+      fleet::testing::icc_bomb(fleet::testing::png_from(8, 8, 8, 2, false, rows), fleet::kDataFileCap);
+  decode(state, bomb, true);
+}
+BENCHMARK(BM_IccBomb)->Unit(benchmark::kMillisecond);
+
+// One pixel, and image data of zeros up to the cap: eight gigabytes once
+// inflated.
+void BM_ImageDataBomb(benchmark::State& state) {
+  static const Bytes bomb = fleet::testing::image_data_bomb(fleet::kDataFileCap);
+  decode(state, bomb, false);
+}
+BENCHMARK(BM_ImageDataBomb)->Unit(benchmark::kMillisecond);
+
+// Every pixel through stb_image's per-mask path, none of them in the file.
+void BM_LargestHollowBmp(benchmark::State& state) {
+  static const Bytes bmp = fleet::testing::hollow_bmp(kLargest);
+  decode(state, bmp, true);
+}
+BENCHMARK(BM_LargestHollowBmp)->Unit(benchmark::kMillisecond);
+
+void BM_LargestPng(benchmark::State& state) {
+  static const Bytes png = fleet::testing::largest_png();
+  decode(state, png, true);
+}
+BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond);
+
+}  // namespace

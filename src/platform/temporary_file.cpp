@@ -1,0 +1,113 @@
+#include "platform/temporary_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace fleet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hidden, unique, and easy to tell from anything else in the folder.
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTemporaryUniqueLength = 6;
+
+std::string temporary_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes.remove_prefix(size_t(written));
+  }
+  return true;
+}
+
+// A device or pipe cannot be replaced by a rename, nor synced; it takes the
+// bytes as they come.
+int write_straight(const fs::path& target, std::string_view bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  int error = write_all(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
+bool is_temporary_of(const std::string& candidate, const fs::path& target) {
+  const std::string prefix = temporary_prefix(target);
+  if (candidate.size() != prefix.size() + kTemporaryUniqueLength + 4 || !candidate.starts_with(prefix) ||
+      !candidate.ends_with(".tmp"))
+    return false;
+  for (size_t i = prefix.size(); i < prefix.size() + kTemporaryUniqueLength; ++i) {
+    if (kTemporaryLetters.find(candidate[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+int create_temporary(const fs::path& target, fs::path& temporary) {
+  std::random_device random;
+  std::uniform_int_distribution<size_t> letter(0, kTemporaryLetters.size() - 1);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::string unique;
+    for (size_t i = 0; i < kTemporaryUniqueLength; ++i) unique += kTemporaryLetters[letter(random)];
+    temporary = target.parent_path() / (temporary_prefix(target) + unique + ".tmp");
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 0777);
+  return fd;
+}
+
+int move_into_place(const fs::path& temporary, const fs::path& target) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  // The rename itself is only durable once the folder is synced.
+  const fs::path parent = target.parent_path();
+  const int folder = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return 0;
+}
+
+int write_whole_file(const fs::path& target, std::string_view bytes) {
+  fs::path place = target;
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return write_straight(target, bytes);
+    // Renaming over a link would replace the link, not the file it names.
+    std::error_code ec;
+    place = fs::canonical(target, ec);
+    if (ec) return ec.value();
+  }
+  fs::path temporary;
+  const int fd = create_temporary(place, temporary);
+  if (fd < 0) return errno;
+  int error = (write_all(fd, bytes) && ::fsync(fd) == 0) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return move_into_place(temporary, place);
+}
+
+}  // namespace fleet

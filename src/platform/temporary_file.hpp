@@ -1,0 +1,37 @@
+// Writing a file whole or not at all: what is written goes to a temporary
+// copy beside the target and is renamed over it only once it is complete and
+// on the disk, so a failed write never leaves a half file under the target's
+// name, nor destroys what was there. The game's saves and the runner's
+// outputs are written this way.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fleet {
+
+// True when `candidate` (a file name) is the name of a temporary copy of
+// `target`: ".NAME.XXXXXX.tmp".
+bool is_temporary_of(const std::string& candidate, const std::filesystem::path& target);
+
+// Creates the temporary copy beside `target` and locks it for as long as
+// it is open, so that a clean-up can tell a write in progress from one that
+// was cut short. A new file takes the mode the umask gives any new file; a
+// replaced one keeps its own. Returns the descriptor, or -1 with errno set.
+int create_temporary(const std::filesystem::path& target, std::filesystem::path& temporary);
+
+// Renames a complete, synced and closed temporary copy over `target` and
+// syncs the folder, so the rename survives a crash too. A copy that cannot
+// be renamed is removed. Returns 0, or the errno of the rename.
+int move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+// Writes `bytes` as the whole of `target`, through a temporary copy when the
+// target is a regular file or does not exist yet; a link is followed to the
+// file it names. A target that exists and is no regular file (a device, a
+// pipe) cannot be replaced, so it is written straight, every write checked.
+// Returns 0, or the errno of the step that failed; then the target holds
+// what it held before (a device or pipe may have taken part of it).
+int write_whole_file(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace fleet
