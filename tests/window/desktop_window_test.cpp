@@ -337,6 +337,22 @@ std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& d
   return read_png_rgb(out);
 }
 
+// A folder of this process's own under the temporary folder, removed with
+// everything in it when the test ends.
+struct ScratchFolder {
+  explicit ScratchFolder(const std::string& prefix)
+      : path(fs::temp_directory_path() / (prefix + std::to_string(getpid()))) {
+    fs::create_directories(path);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path path;
+};
+
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -355,15 +371,8 @@ double cpu_seconds(pid_t pid) {
 TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("fleet-window-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  const ScratchFolder scratch("fleet-window-");
+  const fs::path& dir = scratch.path;
 
   // The command screen of a new game as the headless backend draws it. The
   // star field and the population come from the clock's seed, which differs
@@ -488,16 +497,10 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
 TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("fleet-stderr-" + std::to_string(getpid()));
+  const ScratchFolder scratch("fleet-stderr-");
+  const fs::path& dir = scratch.path;
   const fs::path data = dir / "data";
   fs::create_directories(data);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{dir};
   for (const auto& entry : fs::directory_iterator(FLEET_DATA_DIR))
     if (entry.path().filename() != "title.jpg" && !entry.path().filename().string().starts_with("SAVE"))
       fs::create_symlink(entry.path(), data / entry.path().filename());
