@@ -6,7 +6,7 @@
 
 #include "../tests/platform/hostile_pictures.hpp"
 #include "platform/data_read.hpp"
-#include "platform/picture_decode.hpp"
+#include "platform/decode/picture_decode.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/data_read.hpp"
-#include "platform/picture_decode.hpp"
+#include "platform/decode/picture_decode.hpp"
 #include "platform/platform.hpp"
 #include "platform/raster.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/open_file.hpp"
-#include "platform/picture_decode.hpp"
+#include "platform/decode/picture_decode.hpp"
 
 namespace fleet {
 

@@ -1,5 +1,5 @@
 #include "platform/data_read.hpp"
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 #include "platform/platform.hpp"
 
 namespace fleet {

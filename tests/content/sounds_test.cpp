@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 #include "test_support.hpp"
 
 namespace fleet {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/picture_decode.hpp"
+#include "platform/decode/picture_decode.hpp"
 
 using namespace fleet;
 

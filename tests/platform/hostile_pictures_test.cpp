@@ -11,8 +11,8 @@
 
 #include "picture_folder.hpp"
 #include "platform/data_read.hpp"
-#include "platform/jpeg_decode.h"
-#include "platform/picture_decode.hpp"
+#include "platform/decode/jpeg_decode.h"
+#include "platform/decode/picture_decode.hpp"
 
 namespace fleet {
 namespace {

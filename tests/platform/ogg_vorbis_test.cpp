@@ -1,7 +1,7 @@
 // Reading Ogg Vorbis sounds: what the check refuses and what the player is
 // told, the shape read from the headers, chained streams, and decoding that
 // stays within its bounds whatever the headers claim.
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

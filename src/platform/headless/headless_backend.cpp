@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 
 namespace fleet {
 

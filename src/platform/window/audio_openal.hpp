@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/backend.hpp"
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 
 namespace fleet {
 

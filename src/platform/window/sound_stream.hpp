@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 #include "platform/window/resampler.hpp"
 
 namespace fleet {

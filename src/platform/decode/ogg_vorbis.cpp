@@ -1,4 +1,4 @@
-#include "platform/ogg_vorbis.hpp"
+#include "platform/decode/ogg_vorbis.hpp"
 
 // The header's own static callback tables would be unused here.
 #define OV_EXCLUDE_STATIC_CALLBACKS

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lodepng.h"
-#include "platform/picture_formats.hpp"
+#include "platform/decode/picture_formats.hpp"
 
 namespace fleet {
 namespace {

@@ -1,7 +1,7 @@
 /* JPEG pictures through libjpeg. libjpeg reports an error by calling a
    function that must not return; ours jumps back into fleet_jpeg_decode.
    Everything between the two is C, so the jump skips no C++ object. */
-#include "platform/jpeg_decode.h"
+#include "platform/decode/jpeg_decode.h"
 
 #include <setjmp.h>
 #include <stdio.h>

@@ -1,12 +1,12 @@
 // Decoding picture files: each format through the one decoder the game
 // trusts with it, with the picture's size checked from its header first.
-#include "platform/picture_decode.hpp"
+#include "platform/decode/picture_decode.hpp"
 
 #include <new>
 #include <string>
 
-#include "platform/jpeg_decode.h"
-#include "platform/picture_formats.hpp"
+#include "platform/decode/jpeg_decode.h"
+#include "platform/decode/picture_formats.hpp"
 
 namespace fleet {
 namespace {

@@ -5,7 +5,7 @@
 // header before the pixels are read.
 #include <climits>
 
-#include "platform/picture_formats.hpp"
+#include "platform/decode/picture_formats.hpp"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
