@@ -13,7 +13,7 @@ namespace {
 
 bool is_jpeg(std::span<const uint8_t> b) { return b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8; }
 
-DecodedPicture refused(std::string why) { return {std::nullopt, std::move(why)}; }
+DecodedPicture refused(std::string why) { return {std::nullopt, std::move(why), {}}; }
 
 DecodedPicture too_large(unsigned long width, unsigned long height) {
   return refused("it declares " + std::to_string(width) + "x" + std::to_string(height) +
@@ -44,7 +44,7 @@ DecodedPicture decode_rgba(std::span<const uint8_t> bytes, SizeOf size_of, Decod
   const RgbaPixels pixels = decode(bytes);
   if (!pixels.bytes || pixels.size.width != size->width || pixels.size.height != size->height)
     return refused(kUndecodable);
-  return {page_from_rgba(pixels), {}};
+  return {page_from_rgba(pixels), {}, {}};
 }
 
 DecodedPicture decode_jpeg(std::span<const uint8_t> bytes) {
@@ -59,7 +59,7 @@ DecodedPicture decode_jpeg(std::span<const uint8_t> bytes) {
   // libjpeg wrote each pixel as 0xFFRRGGBB already.
   Page page = Page::picture(int(jpeg.width), int(jpeg.height));
   page.argb.assign(pixels.get(), pixels.get() + size_t(jpeg.width) * jpeg.height);
-  return {std::move(page), {}};
+  return {std::move(page), {}, {}};
 }
 
 }  // namespace

@@ -15,9 +15,18 @@ namespace fleet {
 // file cannot ask for gigabytes.
 constexpr int kLargestPictureSide = 4096;
 
+// The game puts every picture at (0, 0) of a 640x480 page at its own size,
+// so no more than this top-left part of a picture is ever seen; the
+// decoders keep no more of it than that.
+constexpr int kKeptPictureWidth = kScreenWidth;
+constexpr int kKeptPictureHeight = kScreenHeight;
+
 struct DecodedPicture {
   std::optional<Page> page;
   std::string problem;  // why there is no page, for the message naming the file
+  // With a page: what is wrong with the file all the same (its data ends
+  // before its last row), for the message naming it; empty when whole.
+  std::string damage;
 };
 
 // The decoder follows the file's signature: PNG (LodePNG), JPEG (FF D8,
