@@ -1,5 +1,7 @@
 #include "platform/decode/ogg_vorbis.hpp"
 
+#include "platform/decode/vorbis_headers.hpp"
+
 // The header's own static callback tables would be unused here.
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -103,6 +105,9 @@ std::unique_ptr<OggVorbisReader> OggVorbisReader::open(std::span<const uint8_t> 
   if (bytes.empty()) return refuse("not an Ogg Vorbis sound");
   auto file = std::make_unique<File>();
   file->source.bytes = first_links(bytes);
+  // libvorbis believes the setup headers it reads; ours are read first.
+  if (std::string why = vorbis_stream_problem(file->source.bytes); !why.empty())
+    return refuse(std::move(why));
   const ov_callbacks callbacks{read_bytes, seek_bytes, nullptr, tell_bytes};
   if (const int result = ov_open_callbacks(&file->source, &file->vorbis, nullptr, 0, callbacks); result < 0)
     return refuse(open_problem(result));
@@ -113,6 +118,14 @@ std::unique_ptr<OggVorbisReader> OggVorbisReader::open(std::span<const uint8_t> 
   if (first->rate < kLowestSoundRate || first->rate > kHighestSoundRate)
     return refuse("it declares " + std::to_string(first->rate) + " samples a second, outside " +
                   std::to_string(kLowestSoundRate) + " to " + std::to_string(kHighestSoundRate));
+  // The decoder's work goes with the samples of every channel; the sound
+  // is only ever mixed down to two.
+  if (const int64_t per_second = int64_t(first->channels) * first->rate;
+      per_second > kVorbisBounds.samples_per_second)
+    return refuse("it declares " + std::to_string(first->channels) + " channels at " +
+                  std::to_string(first->rate) + " samples a second, " + std::to_string(per_second) +
+                  " samples a second to decode, more than " +
+                  std::to_string(kVorbisBounds.samples_per_second));
   OggVorbisInfo info;
   info.channels = first->channels > 2 ? 1 : first->channels;
   info.rate = first->rate;

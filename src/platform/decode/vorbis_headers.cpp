@@ -1,0 +1,523 @@
+#include "platform/decode/vorbis_headers.hpp"
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace fleet {
+
+namespace {
+
+// Vorbis packs its fields from the least significant bit of each byte up,
+// as libogg's oggpack_read reads them. A read past the end fails, and so
+// does every read after it, as libogg's does; every field libvorbis checks
+// is then out of range, so a header that runs out is refused either way.
+class Bits {
+ public:
+  explicit Bits(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  int64_t read(int count) {
+    if (failed_ || uint64_t(at_) + uint64_t(count) > uint64_t(bytes_.size()) * 8) {
+      failed_ = true;
+      return -1;
+    }
+    uint64_t value = 0;
+    const std::size_t first = at_ / 8;
+    const int shift = int(at_ % 8);
+    for (int got = 0, i = 0; got < count + shift; got += 8, ++i)
+      value |= uint64_t(bytes_[first + std::size_t(i)]) << got;
+    at_ += std::size_t(count);
+    return int64_t((value >> shift) & ((uint64_t(1) << count) - 1));
+  }
+  bool skip(uint64_t count) {
+    if (failed_ || uint64_t(at_) + count > uint64_t(bytes_.size()) * 8) return !(failed_ = true);
+    at_ += std::size_t(count);
+    return true;
+  }
+  // Whole bytes not yet touched, as libvorbis counts them when it checks a
+  // size against what is left of the packet.
+  uint64_t bytes_left() const { return bytes_.size() - std::min(bytes_.size(), (at_ + 7) / 8); }
+  bool failed() const { return failed_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
+// The number of bits in `v`: 0 for 0.
+int ilog(int64_t v) { return v <= 0 ? 0 : std::bit_width(uint64_t(v)); }
+
+bool vorbis_packet(Bits& bits, int type) {
+  if (bits.read(8) != type) return false;
+  for (const char c : {'v', 'o', 'r', 'b', 'i', 's'})
+    if (bits.read(8) != c) return false;
+  return true;
+}
+
+// The greatest v with v^dimensions <= entries: a lookup of type 1 holds
+// that many values, one column of the vector counting through them.
+int64_t lookup1_values(int64_t entries, int64_t dimensions) {
+  if (entries < 1 || dimensions < 1) return 0;
+  const auto fits = [&](int64_t v) {
+    int64_t power = 1;
+    for (int64_t d = 0; d < dimensions; ++d) {
+      if (power > entries / v) return false;
+      power *= v;
+    }
+    return true;
+  };
+  int64_t low = 1, high = entries;  // fits(low) holds
+  while (low < high) {
+    const int64_t mid = low + (high - low + 1) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
+struct Codebook {
+  int64_t entries = 0;
+  int64_t used = 0;
+  int64_t dimensions = 0;
+  int lookup = 0;
+  int64_t lookup_values = 0;
+};
+
+// Null when the book breaks a rule, and before its lengths are read when
+// it has more than `most_entries` entries; `largest` keeps the most entries
+// of a book seen.
+std::optional<Codebook> read_codebook(Bits& bits, long most_entries, long& largest) {
+  if (bits.read(24) != 0x564342) return std::nullopt;
+  Codebook book;
+  book.dimensions = bits.read(16);
+  book.entries = bits.read(24);
+  if (bits.failed() || ilog(book.dimensions) + ilog(book.entries) > 24) return std::nullopt;
+  largest = std::max(largest, long(book.entries));
+  if (book.entries > most_entries) return std::nullopt;
+  if (bits.read(1) == 0) {
+    const int64_t sparse = bits.read(1);
+    if (sparse < 0 || uint64_t(book.entries * (sparse ? 1 : 5) + 7) / 8 > bits.bytes_left())
+      return std::nullopt;
+    for (int64_t i = 0; i < book.entries; ++i) {
+      if (sparse && bits.read(1) == 0) continue;
+      if (bits.read(5) < 0) return std::nullopt;
+      ++book.used;
+    }
+  } else {
+    // Lengths in order: how many entries have each length, from the first.
+    int64_t length = bits.read(5) + 1;
+    for (int64_t i = 0; i < book.entries;) {
+      const int64_t count = bits.read(ilog(book.entries - i));
+      if (count < 0 || length > 32 || count > book.entries - i ||
+          (count > 0 && ((count - 1) >> (length - 1)) > 1))
+        return std::nullopt;
+      i += count;
+      ++length;
+    }
+    if (bits.failed()) return std::nullopt;
+    book.used = book.entries;
+  }
+  book.lookup = int(bits.read(4));
+  if (book.lookup == 0) return book;
+  if (book.lookup != 1 && book.lookup != 2) return std::nullopt;
+  bits.read(32);  // the least value
+  bits.read(32);  // the step between values
+  const int64_t value_bits = bits.read(4) + 1;
+  if (bits.read(1) < 0) return std::nullopt;  // whether the values accumulate
+  book.lookup_values =
+      book.lookup == 1 ? lookup1_values(book.entries, book.dimensions) : book.entries * book.dimensions;
+  if (uint64_t(book.lookup_values * value_bits + 7) / 8 > bits.bytes_left()) return std::nullopt;
+  if (!bits.skip(uint64_t(book.lookup_values * value_bits))) return std::nullopt;
+  return book;
+}
+
+bool read_floor0(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSize& size) {
+  const int64_t order = bits.read(8);
+  const int64_t rate = bits.read(16);
+  const int64_t bark_map = bits.read(16);
+  bits.read(6);  // amplitude bits
+  bits.read(8);  // amplitude offset
+  const int64_t book_count = bits.read(4) + 1;
+  if (bits.failed() || order < 1 || rate < 1 || bark_map < 1) return false;
+  for (int64_t i = 0; i < book_count; ++i) {
+    const int64_t b = bits.read(8);
+    if (b < 0 || b >= int64_t(books.size()) || books[std::size_t(b)].lookup == 0 ||
+        books[std::size_t(b)].dimensions < 1)
+      return false;
+  }
+  size.most_floor0_order = std::max(size.most_floor0_order, int(order));
+  return true;
+}
+
+bool read_floor1(Bits& bits, const std::vector<Codebook>& books) {
+  const auto book_count = int64_t(books.size());
+  const int64_t partitions = bits.read(5);
+  std::array<int64_t, 32> partition_class{};
+  int64_t most_class = -1;
+  for (int64_t i = 0; i < partitions; ++i) {
+    partition_class[std::size_t(i)] = bits.read(4);
+    if (partition_class[std::size_t(i)] < 0) return false;
+    most_class = std::max(most_class, partition_class[std::size_t(i)]);
+  }
+  std::array<int64_t, 16> class_dimensions{};
+  for (int64_t c = 0; c <= most_class; ++c) {
+    class_dimensions[std::size_t(c)] = bits.read(3) + 1;
+    const int64_t subclasses = bits.read(2);
+    if (subclasses < 0) return false;
+    if (subclasses) {
+      const int64_t master = bits.read(8);
+      if (master < 0 || master >= book_count) return false;
+    }
+    for (int64_t k = 0; k < (int64_t(1) << subclasses); ++k) {
+      const int64_t sub = bits.read(8) - 1;
+      if (sub < -1 || sub >= book_count) return false;
+    }
+  }
+  bits.read(2);  // the multiplier
+  const int64_t range_bits = bits.read(4);
+  if (range_bits < 0) return false;
+  // libvorbis holds at most 63 points besides the two ends, and no point twice.
+  constexpr int64_t kMostPoints = 63;
+  std::vector<int64_t> points{0, int64_t(1) << range_bits};
+  for (int64_t i = 0; i < partitions; ++i) {
+    const int64_t dims = class_dimensions[std::size_t(partition_class[std::size_t(i)])];
+    if (int64_t(points.size()) - 2 + dims > kMostPoints) return false;
+    for (int64_t d = 0; d < dims; ++d) {
+      const int64_t x = bits.read(int(range_bits));
+      if (x < 0 || x >= (int64_t(1) << range_bits)) return false;
+      points.push_back(x);
+    }
+  }
+  std::sort(points.begin(), points.end());
+  return std::adjacent_find(points.begin(), points.end()) == points.end();
+}
+
+bool read_residue(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSize& size) {
+  const auto book_count = int64_t(books.size());
+  bits.read(24);  // begin
+  bits.read(24);  // end
+  bits.read(24);  // partition size
+  const int64_t classifications = bits.read(6) + 1;
+  const int64_t class_book = bits.read(8);
+  if (class_book < 0) return false;
+  int64_t book_slots = 0;
+  for (int64_t i = 0; i < classifications; ++i) {
+    int64_t cascade = bits.read(3);
+    const int64_t high = bits.read(1);
+    if (high < 0) return false;
+    if (high) {
+      const int64_t top = bits.read(5);
+      if (top < 0) return false;
+      cascade |= top << 3;
+    }
+    book_slots += std::popcount(uint64_t(cascade));
+  }
+  for (int64_t i = 0; i < book_slots; ++i) {
+    const int64_t b = bits.read(8);
+    if (b < 0 || b >= book_count || books[std::size_t(b)].lookup == 0) return false;
+  }
+  if (class_book >= book_count) return false;
+  // The classifications of a partition are read as one word of the class
+  // book: it must have an entry for every combination.
+  const Codebook& classes = books[std::size_t(class_book)];
+  if (classes.dimensions < 1) return false;
+  int64_t words = 1;
+  for (int64_t d = 0; d < classes.dimensions; ++d) {
+    words *= classifications;
+    if (words > classes.entries) return false;
+  }
+  size.residue_words += words;
+  return true;
+}
+
+bool read_mapping(Bits& bits, int channels, int64_t floors, int64_t residues) {
+  int64_t submaps = 1;
+  const int64_t has_submaps = bits.read(1);
+  if (has_submaps < 0) return false;
+  if (has_submaps) submaps = bits.read(4) + 1;
+  const int64_t coupled = bits.read(1);
+  if (coupled < 0) return false;
+  if (coupled) {
+    const int64_t steps = bits.read(8) + 1;
+    const int channel_bits = ilog(channels - 1);
+    for (int64_t i = 0; i < steps; ++i) {
+      const int64_t magnitude = bits.read(channel_bits);
+      const int64_t angle = bits.read(channel_bits);
+      if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= channels || angle >= channels)
+        return false;
+    }
+  }
+  if (bits.read(2) != 0) return false;
+  if (submaps > 1)
+    for (int c = 0; c < channels; ++c) {
+      const int64_t mux = bits.read(4);
+      if (mux < 0 || mux >= submaps) return false;
+    }
+  for (int64_t i = 0; i < submaps; ++i) {
+    bits.read(8);  // unused
+    const int64_t floor = bits.read(8);
+    if (floor < 0 || floor >= floors) return false;
+    const int64_t residue = bits.read(8);
+    if (residue < 0 || residue >= residues) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<VorbisIdentification> read_vorbis_identification(std::span<const uint8_t> packet) {
+  Bits bits(packet);
+  if (!vorbis_packet(bits, 1) || bits.read(32) != 0) return std::nullopt;
+  VorbisIdentification id;
+  id.channels = int(bits.read(8));
+  id.rate = long(bits.read(32));
+  bits.read(32);  // the bit rates: the most, the usual, the least
+  bits.read(32);
+  bits.read(32);
+  const int64_t short_bits = bits.read(4);
+  const int64_t long_bits = bits.read(4);
+  if (bits.failed()) return std::nullopt;
+  id.short_block = 1 << short_bits;
+  id.long_block = 1 << long_bits;
+  // As libvorbis: a rate it reads as a signed long, blocks of 64 to 8192.
+  if (id.rate < 1 || id.channels < 1 || id.short_block < 64 || id.long_block < id.short_block ||
+      id.long_block > 8192 || bits.read(1) != 1)
+    return std::nullopt;
+  return id;
+}
+
+VorbisSetupSize read_vorbis_setup(std::span<const uint8_t> packet, int channels, long most_entries) {
+  Bits bits(packet);
+  VorbisSetupSize size;
+  if (channels < 1 || !vorbis_packet(bits, 5)) return size;
+  std::vector<Codebook> books;
+  const int64_t book_count = bits.read(8) + 1;
+  if (book_count < 1) return size;
+  size.codebooks = int(book_count);
+  for (int64_t i = 0; i < book_count; ++i) {
+    const std::optional<Codebook> book = read_codebook(bits, most_entries, size.most_entries);
+    if (!book) return size;
+    books.push_back(*book);
+    size.most_lookup_values = std::max<long>(size.most_lookup_values, long(book->lookup_values));
+    size.entries += book->entries;
+    size.lookup_values += book->lookup_values;
+    if (book->lookup) {
+      size.most_dimensions = std::max<int>(size.most_dimensions, int(book->dimensions));
+      size.vector_values += book->used * book->dimensions;
+    }
+  }
+
+  const int64_t times = bits.read(6) + 1;
+  if (times < 1) return size;
+  for (int64_t i = 0; i < times; ++i)
+    if (bits.read(16) != 0) return size;
+
+  const int64_t floors = bits.read(6) + 1;
+  if (floors < 1) return size;
+  for (int64_t i = 0; i < floors; ++i) {
+    const int64_t type = bits.read(16);
+    if (type == 0 ? !read_floor0(bits, books, size) : type == 1 ? !read_floor1(bits, books) : true)
+      return size;
+  }
+
+  const int64_t residues = bits.read(6) + 1;
+  if (residues < 1) return size;
+  for (int64_t i = 0; i < residues; ++i) {
+    const int64_t type = bits.read(16);
+    if (type < 0 || type > 2 || !read_residue(bits, books, size)) return size;
+  }
+
+  const int64_t mappings = bits.read(6) + 1;
+  if (mappings < 1) return size;
+  for (int64_t i = 0; i < mappings; ++i)
+    if (bits.read(16) != 0 || !read_mapping(bits, channels, floors, residues)) return size;
+
+  const int64_t modes = bits.read(6) + 1;
+  if (modes < 1) return size;
+  for (int64_t i = 0; i < modes; ++i) {
+    bits.read(1);  // long or short blocks
+    const int64_t window = bits.read(16);
+    const int64_t transform = bits.read(16);
+    const int64_t mapping = bits.read(8);
+    if (window != 0 || transform != 0 || mapping < 0 || mapping >= mappings) return size;
+  }
+  size.whole = bits.read(1) == 1;
+  return size;
+}
+
+namespace {
+
+// "its setup declares 256 codebooks, more than 128"
+std::string beyond(const char* before, int64_t value, const char* after, int64_t bound) {
+  return std::string(before) + " " + std::to_string(value) + " " + after + ", more than " +
+         std::to_string(bound);
+}
+
+std::string setup_problem(const VorbisSetupSize& size) {
+  const VorbisBounds& b = kVorbisBounds;
+  if (size.codebooks > b.codebooks)
+    return beyond("its setup declares", size.codebooks, "codebooks", b.codebooks);
+  if (size.most_entries > b.entries)
+    return beyond("its setup declares a codebook of", size.most_entries, "entries", b.entries);
+  if (size.most_dimensions > b.dimensions)
+    return beyond("its setup declares a codebook of", size.most_dimensions, "dimensions", b.dimensions);
+  if (size.entries > b.total_entries)
+    return beyond("its codebooks hold", size.entries, "entries in all", b.total_entries);
+  if (size.lookup_values > b.lookup_values)
+    return beyond("its codebooks hold", size.lookup_values, "lookup values in all", b.lookup_values);
+  if (size.vector_values > b.vector_values)
+    return beyond("its codebooks expand to", size.vector_values, "values in all", b.vector_values);
+  if (size.residue_words > b.residue_words)
+    return beyond("its residues classify by", size.residue_words, "words in all", b.residue_words);
+  if (!size.whole) return "its Vorbis headers are damaged";
+  return "";
+}
+
+// The pages from one offset on, as libvorbisfile's reader finds them: it
+// skips what is not a page whose checksum holds.
+class PageWalk {
+ public:
+  PageWalk(std::span<const uint8_t> bytes, std::size_t from) : bytes_(bytes), fed_(from), at_(from) {
+    ogg_sync_init(&sync_);
+  }
+  ~PageWalk() { ogg_sync_clear(&sync_); }
+  PageWalk(const PageWalk&) = delete;
+  PageWalk& operator=(const PageWalk&) = delete;
+
+  // The next page, and where it starts in the bytes.
+  std::optional<std::size_t> next(ogg_page& page) {
+    for (;;) {
+      const long got = ogg_sync_pageseek(&sync_, &page);
+      if (got > 0) {
+        const std::size_t starts = at_;
+        at_ += std::size_t(got);
+        return starts;
+      }
+      if (got < 0) {
+        at_ += std::size_t(-got);  // bytes that are no page
+        continue;
+      }
+      if (fed_ >= bytes_.size()) return std::nullopt;
+      constexpr std::size_t kChunk = 65536;
+      const std::size_t n = std::min(kChunk, bytes_.size() - fed_);
+      char* into = ogg_sync_buffer(&sync_, long(n));
+      if (!into) return std::nullopt;
+      std::memcpy(into, bytes_.data() + fed_, n);
+      ogg_sync_wrote(&sync_, long(n));
+      fed_ += n;
+    }
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::size_t fed_;  // bytes handed to libogg
+  std::size_t at_;   // where libogg's next page or skip starts
+  ogg_sync_state sync_;
+};
+
+class PacketStream {
+ public:
+  explicit PacketStream(int serial) { ogg_stream_init(&stream_, serial); }
+  ~PacketStream() { ogg_stream_clear(&stream_); }
+  PacketStream(const PacketStream&) = delete;
+  PacketStream& operator=(const PacketStream&) = delete;
+  ogg_stream_state* get() { return &stream_; }
+  int serial() const { return stream_.serialno; }
+
+ private:
+  ogg_stream_state stream_;
+};
+
+std::span<const uint8_t> packet_bytes(const ogg_packet& p) { return {p.packet, std::size_t(p.bytes)}; }
+
+bool is_identification(const ogg_packet& p) {
+  return p.bytes >= 7 && p.packet[0] == 1 && std::memcmp(p.packet + 1, "vorbis", 6) == 0;
+}
+
+// libvorbisfile's reading of a link's headers, from the page at `from`:
+// the link's first pages start its streams, the first of them that is
+// Vorbis is the sound, and its next two packets, on the pages of that
+// stream that follow, are its comment and setup headers. Gives the
+// problem with the setup, or nothing when there is none or libvorbisfile
+// would stop before it. `read` holds where the streams read so far start,
+// so that walks which reach the same stream read it once.
+std::string link_problem(std::span<const uint8_t> bytes, std::size_t from, std::set<std::size_t>& read) {
+  PageWalk walk(bytes, from);
+  ogg_page page;
+  std::optional<std::size_t> at = walk.next(page);
+  if (!at || !ogg_page_bos(&page)) return "";
+  std::optional<PacketStream> sound;
+  std::optional<VorbisIdentification> id;
+  for (;;) {
+    if (!sound) {
+      sound.emplace(ogg_page_serialno(&page));
+      ogg_packet packet;
+      if (ogg_stream_pagein(sound->get(), &page) == 0 && ogg_stream_packetout(sound->get(), &packet) > 0 &&
+          is_identification(packet)) {
+        if (!read.insert(*at).second) return "";
+        id = read_vorbis_identification(packet_bytes(packet));
+        if (!id) return "";  // libvorbis refuses the link here
+      } else {
+        sound.reset();
+      }
+    }
+    if (!(at = walk.next(page))) return "";
+    if (sound && ogg_page_serialno(&page) == sound->serial()) {
+      ogg_stream_pagein(sound->get(), &page);
+      break;
+    }
+    if (!ogg_page_bos(&page)) {
+      if (!sound) return "";
+      break;  // that page is of no stream of the link, and is dropped
+    }
+  }
+  int headers = 0;
+  bool next_link = false;
+  for (;;) {
+    ogg_packet packet;
+    const int got = ogg_stream_packetout(sound->get(), &packet);
+    if (got < 0) return "";
+    if (got > 0) {
+      if (++headers == 2)
+        return setup_problem(read_vorbis_setup(packet_bytes(packet), id->channels, kVorbisBounds.entries));
+      continue;
+    }
+    for (;;) {
+      if (!walk.next(page)) return "";
+      if (ogg_page_serialno(&page) == sound->serial()) {
+        ogg_stream_pagein(sound->get(), &page);
+        break;
+      }
+      if (ogg_page_bos(&page)) {
+        if (next_link) return "";
+        next_link = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string vorbis_stream_problem(std::span<const uint8_t> bytes) {
+  constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S', 0};
+  std::set<std::size_t> read;
+  for (auto at = bytes.begin();;) {
+    at = std::search(at, bytes.end(), std::begin(kCapture), std::end(kCapture));
+    if (bytes.end() - at < 6) return "";
+    if (at[5] & 0x02) {
+      const std::string problem = link_problem(bytes, std::size_t(at - bytes.begin()), read);
+      if (!problem.empty()) return problem;
+    }
+    at += 5;
+  }
+}
+
+}  // namespace fleet

@@ -1,0 +1,210 @@
+// Ogg Vorbis files written bit by bit rather than by the encoder, for the
+// shapes no encoder makes but a hostile data file may: setup headers that
+// declare huge codebooks in a few bytes, and silence in hundreds of
+// channels at a rate no sound needs, which costs the decoder as much as any
+// sound of that shape. The streams are valid Vorbis: libvorbis takes them
+// as they are.
+#pragma once
+
+#include <ogg/ogg.h>
+
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace fleet::testing {
+
+// Vorbis packs each field from the least significant bit of a byte up.
+class VorbisBitWriter {
+ public:
+  void put(uint64_t value, int bits) {
+    for (int i = 0; i < bits; ++i, ++at_) {
+      if (at_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> i) & 1) bytes_.back() |= uint8_t(1u << (at_ % 8));
+    }
+  }
+  void put_text(const char* text) {
+    for (; *text; ++text) put(uint8_t(*text), 8);
+  }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+inline int vorbis_ilog(uint64_t v) { return std::bit_width(v); }
+
+// A codebook of `entries` entries whose code lengths are given in order, as
+// the counts of entries of each length from `first_length` up, so that the
+// header takes a few bytes whatever the entries. The lengths make a whole
+// code tree (as libvorbis needs to decode with the book): entries of the
+// two longest lengths that the count needs.
+struct CraftedBook {
+  uint32_t entries = 1;
+  uint16_t dimensions = 1;
+};
+
+inline void put_book(VorbisBitWriter& w, const CraftedBook& book) {
+  w.put(0x564342, 24);
+  w.put(book.dimensions, 16);
+  w.put(book.entries, 24);
+  w.put(1, 1);  // lengths in order
+  const uint32_t n = book.entries;
+  if (n == 1) {
+    w.put(0, 5);  // one entry of length 1: the single-entry book libvorbis allows
+    w.put(1, vorbis_ilog(1));
+  } else {
+    const int longest = vorbis_ilog(n - 1);  // the fewest bits that tell n entries apart
+    const uint64_t shorter = (uint64_t(1) << longest) - n;
+    const uint64_t full = n - shorter;
+    if (shorter > 0) {
+      w.put(uint64_t(longest - 2), 5);
+      w.put(shorter, vorbis_ilog(n));
+      w.put(full, vorbis_ilog(n - shorter));
+    } else {
+      w.put(uint64_t(longest - 1), 5);
+      w.put(full, vorbis_ilog(n));
+    }
+  }
+  w.put(0, 4);  // no lookup
+}
+
+// The shape of a crafted stream: its identification header and the
+// codebooks of its setup. The rest of the setup is the least Vorbis
+// allows: one floor of type 1 with no points of its own, one residue that
+// the first codebook classifies, one mapping, one mode. Each audio packet
+// marks every channel unused: silence, decoded and transformed all the
+// same.
+struct CraftedStream {
+  int channels = 1;
+  uint32_t rate = 8000;
+  int short_block_bits = 8;  // 256
+  int long_block_bits = 11;  // 2048
+  std::vector<CraftedBook> books{CraftedBook{}};
+  double seconds = 1.0;
+  bool long_blocks = true;  // the mode's block; a short one when false
+  int serial = 1;
+};
+
+inline std::vector<uint8_t> vorbis_identification_packet(const CraftedStream& s) {
+  VorbisBitWriter w;
+  w.put(1, 8);
+  w.put_text("vorbis");
+  w.put(0, 32);
+  w.put(uint64_t(s.channels), 8);
+  w.put(s.rate, 32);
+  w.put(0, 32);
+  w.put(0, 32);
+  w.put(0, 32);
+  w.put(uint64_t(s.short_block_bits), 4);
+  w.put(uint64_t(s.long_block_bits), 4);
+  w.put(1, 1);
+  return w.bytes();
+}
+
+inline std::vector<uint8_t> vorbis_comment_packet() {
+  VorbisBitWriter w;
+  w.put(3, 8);
+  w.put_text("vorbis");
+  w.put(0, 32);  // no vendor
+  w.put(0, 32);  // no comments
+  w.put(1, 1);
+  return w.bytes();
+}
+
+inline std::vector<uint8_t> vorbis_setup_packet(const CraftedStream& s) {
+  VorbisBitWriter w;
+  w.put(5, 8);
+  w.put_text("vorbis");
+  if (s.books.empty() || s.books.size() > 256)
+    throw std::invalid_argument("a setup holds 1 to 256 codebooks");
+  w.put(s.books.size() - 1, 8);
+  for (const CraftedBook& b : s.books) put_book(w, b);
+  w.put(0, 6);   // one time-domain slot,
+  w.put(0, 16);  // of the only type
+  w.put(0, 6);   // one floor:
+  w.put(1, 16);  // type 1,
+  w.put(0, 5);   // no partitions,
+  w.put(0, 2);   // multiplier 1,
+  w.put(8, 4);   // a range of 256
+  w.put(0, 6);   // one residue:
+  w.put(0, 16);  // type 0,
+  w.put(0, 24);  // over nothing,
+  w.put(0, 24);
+  w.put(0, 24);  // partitions of 1,
+  w.put(0, 6);   // one classification,
+  w.put(0, 8);   // classified by book 0,
+  w.put(0, 3);   // with no stages
+  w.put(0, 1);
+  w.put(0, 6);   // one mapping:
+  w.put(0, 16);  // type 0,
+  w.put(0, 1);   // one submap,
+  w.put(0, 1);   // no coupling,
+  w.put(0, 2);
+  w.put(0, 8);
+  w.put(0, 8);  // floor 0
+  w.put(0, 8);  // residue 0
+  w.put(0, 6);  // one mode:
+  w.put(s.long_blocks ? 1 : 0, 1);
+  w.put(0, 16);
+  w.put(0, 16);
+  w.put(0, 8);
+  w.put(1, 1);  // framing
+  return w.bytes();
+}
+
+// One audio packet: every channel's floor unused.
+inline std::vector<uint8_t> silent_audio_packet(const CraftedStream& s) {
+  VorbisBitWriter w;
+  w.put(0, 1);                     // audio; one mode, so no bits choose it
+  if (s.long_blocks) w.put(3, 2);  // long windows before and after
+  for (int c = 0; c < s.channels; ++c) w.put(0, 1);
+  return w.bytes();
+}
+
+// The whole stream: the three headers on pages of their own, then silent
+// packets for `seconds`, the last page's granule position giving the length.
+inline std::vector<uint8_t> crafted_ogg_vorbis(const CraftedStream& s) {
+  ogg_stream_state os;
+  ogg_stream_init(&os, s.serial);
+  std::vector<uint8_t> out;
+  const auto take = [&](ogg_page& p) {
+    out.insert(out.end(), p.header, p.header + p.header_len);
+    out.insert(out.end(), p.body, p.body + p.body_len);
+  };
+  const auto packet_in = [&](std::vector<uint8_t> bytes, int64_t number, int64_t granule, bool first,
+                             bool last) {
+    ogg_packet p{};
+    p.packet = bytes.data();
+    p.bytes = long(bytes.size());
+    p.b_o_s = first;
+    p.e_o_s = last;
+    p.granulepos = granule;
+    p.packetno = number;
+    ogg_stream_packetin(&os, &p);
+  };
+  ogg_page page;
+  packet_in(vorbis_identification_packet(s), 0, 0, true, false);
+  while (ogg_stream_flush(&os, &page) != 0) take(page);
+  packet_in(vorbis_comment_packet(), 1, 0, false, false);
+  packet_in(vorbis_setup_packet(s), 2, 0, false, false);
+  while (ogg_stream_flush(&os, &page) != 0) take(page);
+
+  const int64_t block = int64_t(1) << (s.long_blocks ? s.long_block_bits : s.short_block_bits);
+  const auto frames = int64_t(s.seconds * double(s.rate));
+  // The first block only primes the overlap; each later one adds half a block.
+  const int64_t packets = frames > 0 ? 1 + (frames + block / 2 - 1) / (block / 2) : 0;
+  const std::vector<uint8_t> silence = silent_audio_packet(s);
+  for (int64_t i = 0; i < packets; ++i) {
+    const bool last = i + 1 == packets;
+    packet_in(silence, 3 + i, last ? frames : i * (block / 2), false, last);
+    while (ogg_stream_pageout(&os, &page) != 0) take(page);
+  }
+  while (ogg_stream_flush(&os, &page) != 0) take(page);
+  ogg_stream_clear(&os);
+  return out;
+}
+
+}  // namespace fleet::testing
