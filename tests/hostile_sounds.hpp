@@ -44,7 +44,22 @@ inline int vorbis_ilog(uint64_t v) { return std::bit_width(v); }
 struct CraftedBook {
   uint32_t entries = 1;
   uint16_t dimensions = 1;
+  int lookup = 0;  // 0 none; 1 values counted through per column; 2 a value for each
 };
+
+// How many values a lookup of type 1 lists: the most v with v^dimensions
+// no more than the entries.
+inline uint64_t lookup1_values(uint64_t entries, uint64_t dimensions) {
+  uint64_t v = 1;
+  const auto fits = [&](uint64_t x) {
+    uint64_t p = 1;
+    for (uint64_t d = 0; d < dimensions; ++d)
+      if ((p *= x) > entries) return false;
+    return true;
+  };
+  while (fits(v + 1)) ++v;
+  return v;
+}
 
 inline void put_book(VorbisBitWriter& w, const CraftedBook& book) {
   w.put(0x564342, 24);
@@ -68,7 +83,15 @@ inline void put_book(VorbisBitWriter& w, const CraftedBook& book) {
       w.put(full, vorbis_ilog(n));
     }
   }
-  w.put(0, 4);  // no lookup
+  w.put(uint64_t(book.lookup), 4);
+  if (book.lookup == 0) return;
+  w.put(0, 32);  // the least value
+  w.put(0, 32);  // the step
+  w.put(0, 4);   // one bit a value
+  w.put(0, 1);
+  const uint64_t values = book.lookup == 1 ? lookup1_values(book.entries, book.dimensions)
+                                           : uint64_t(book.entries) * book.dimensions;
+  for (uint64_t i = 0; i < values; ++i) w.put(0, 1);
 }
 
 // The shape of a crafted stream: its identification header and the
@@ -86,6 +109,11 @@ struct CraftedStream {
   double seconds = 1.0;
   bool long_blocks = true;  // the mode's block; a short one when false
   int serial = 1;
+  // Residues alike, each classifying partitions by the first codebook into
+  // this many classes (that book needs an entry for every word of
+  // classes^dimensions).
+  int residues = 1;
+  int classifications = 1;
 };
 
 inline std::vector<uint8_t> vorbis_identification_packet(const CraftedStream& s) {
@@ -129,15 +157,19 @@ inline std::vector<uint8_t> vorbis_setup_packet(const CraftedStream& s) {
   w.put(0, 5);   // no partitions,
   w.put(0, 2);   // multiplier 1,
   w.put(8, 4);   // a range of 256
-  w.put(0, 6);   // one residue:
-  w.put(0, 16);  // type 0,
-  w.put(0, 24);  // over nothing,
-  w.put(0, 24);
-  w.put(0, 24);  // partitions of 1,
-  w.put(0, 6);   // one classification,
-  w.put(0, 8);   // classified by book 0,
-  w.put(0, 3);   // with no stages
-  w.put(0, 1);
+  w.put(uint64_t(s.residues - 1), 6);
+  for (int r = 0; r < s.residues; ++r) {
+    w.put(0, 16);  // type 0,
+    w.put(0, 24);  // over nothing,
+    w.put(0, 24);
+    w.put(0, 24);  // partitions of 1,
+    w.put(uint64_t(s.classifications - 1), 6);
+    w.put(0, 8);  // classified by book 0,
+    for (int c = 0; c < s.classifications; ++c) {
+      w.put(0, 3);  // with no stages
+      w.put(0, 1);
+    }
+  }
   w.put(0, 6);   // one mapping:
   w.put(0, 16);  // type 0,
   w.put(0, 1);   // one submap,

@@ -1,0 +1,205 @@
+// Sound files made to cost the game what no sound should: setup headers
+// whose codebooks ask libvorbis for gigabytes or for more stack than a
+// thread has, and silence in so many channels at such a rate that decoding
+// it is slower than playing it. Each is refused by name before libvorbis
+// reads its headers, in every link of a chain; what an encoder writes, up
+// to the bounds, is still taken.
+#include "hostile_sounds.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/decode/ogg_vorbis.hpp"
+#include "platform/decode/vorbis_headers.hpp"
+#include "test_support.hpp"
+#include "vorbis_writer.hpp"
+
+namespace fleet {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::crafted_ogg_vorbis;
+using testing::CraftedBook;
+using testing::CraftedStream;
+
+constexpr CraftedBook kHuge{8388607, 1};
+
+CraftedStream with_books(std::vector<CraftedBook> books) {
+  CraftedStream s;
+  s.books = std::move(books);
+  return s;
+}
+
+CraftedStream silence(int channels, uint32_t rate, double seconds) {
+  CraftedStream s;
+  s.channels = channels;
+  s.rate = rate;
+  s.short_block_bits = s.long_block_bits = 13;
+  s.seconds = seconds;
+  return s;
+}
+
+std::vector<uint8_t> chained(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+std::vector<uint8_t> shipped(const std::string& name) {
+  std::ifstream in(testing::source_data_dir() / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct HostileCase {
+  const char* what;
+  std::vector<uint8_t> bytes;
+  std::string problem;  // empty: taken
+};
+
+std::vector<HostileCase> hostile_cases() {
+  CraftedStream second_link = with_books(std::vector<CraftedBook>(256, kHuge));
+  second_link.serial = 2;
+  CraftedStream many_residues = with_books({CraftedBook{4096, 2}});
+  many_residues.residues = 5;
+  many_residues.classifications = 64;  // 64^2 words each
+  return {
+      // Two gigabytes of code lengths, filled in while the headers are read.
+      {"256 codebooks of 8388607 entries",
+       crafted_ogg_vorbis(with_books(std::vector<CraftedBook>(256, kHuge))),
+       "its setup declares 256 codebooks, more than 128"},
+      // Sorted on the decoding thread's stack, 8 bytes an entry: the
+      // desktop program died of it.
+      {"one codebook of 8388607 entries", crafted_ogg_vorbis(with_books({kHuge})),
+       "its setup declares a codebook of 8388607 entries, more than 32768"},
+      {"a codebook of 32769 entries", crafted_ogg_vorbis(with_books({CraftedBook{32769, 1}})),
+       "its setup declares a codebook of 32769 entries, more than 32768"},
+      {"a codebook of 32768 entries", crafted_ogg_vorbis(with_books({CraftedBook{32768, 1}})), ""},
+      {"129 codebooks", crafted_ogg_vorbis(with_books(std::vector<CraftedBook>(129, CraftedBook{}))),
+       "its setup declares 129 codebooks, more than 128"},
+      {"a lookup codebook of 33 dimensions", crafted_ogg_vorbis(with_books({CraftedBook{2, 33, 1}})),
+       "its setup declares a codebook of 33 dimensions, more than 32"},
+      {"9 codebooks of 32768 entries",
+       crafted_ogg_vorbis(with_books(std::vector<CraftedBook>(9, {32768, 1}))),
+       "its codebooks hold 294912 entries in all, more than 262144"},
+      {"a value for each of 4096 entries of 17 dimensions", crafted_ogg_vorbis(with_books({{4096, 17, 2}})),
+       "its codebooks hold 69632 lookup values in all, more than 65536"},
+      {"two codebooks of 32768 vectors of 32 values",
+       crafted_ogg_vorbis(with_books({{32768, 32, 1}, {32768, 32, 1}})),
+       "its codebooks expand to 2097152 values in all, more than 1048576"},
+      {"five residues of 4096 classification words", crafted_ogg_vorbis(many_residues),
+       "its residues classify by 20480 words in all, more than 16384"},
+      // libvorbisfile reads the headers of every link when it opens a file.
+      {"a good link, then one of huge codebooks",
+       chained(crafted_ogg_vorbis(CraftedStream{}), crafted_ogg_vorbis(second_link)),
+       "its setup declares 256 codebooks, more than 128"},
+      // Decoded whole: eight seconds of the processor for ten of silence.
+      {"255 channels at 384000 a second", crafted_ogg_vorbis(silence(255, 384000, 9.9)),
+       "it declares 255 channels at 384000 samples a second, 97920000 samples a second to decode, more than "
+       "1536000"},
+      // Streamed: slower to decode than to play.
+      {"a minute of 255 channels at 384000 a second", crafted_ogg_vorbis(silence(255, 384000, 60.0)),
+       "it declares 255 channels at 384000 samples a second, 97920000 samples a second to decode, more than "
+       "1536000"},
+      {"9 channels at 192000 a second", crafted_ogg_vorbis(silence(9, 192000, 1.0)),
+       "it declares 9 channels at 192000 samples a second, 1728000 samples a second to decode, more than "
+       "1536000"},
+      {"8 channels at 192000 a second", crafted_ogg_vorbis(silence(8, 192000, 1.0)), ""},
+      {"a game sound", shipped("attack1.ogg"), ""},
+  };
+}
+
+TEST(HostileSounds, EachIsRefusedByNameBeforeLibvorbisReadsIt) {
+  for (const HostileCase& c : hostile_cases()) {
+    SCOPED_TRACE(c.what);
+    const OggVorbisCheck check = check_ogg_vorbis(c.bytes);
+    EXPECT_EQ(check.problem, c.problem);
+    EXPECT_EQ(check.info.has_value(), c.problem.empty());
+    // The readers the desktop decodes with open nothing the check refused.
+    std::string problem;
+    EXPECT_EQ(OggVorbisReader::open(c.bytes, &problem) != nullptr, c.problem.empty());
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(decode_ogg_vorbis_native(c.bytes, 12.0).channels != 0, c.problem.empty());
+  }
+}
+
+// What is taken at the bounds decodes to the length its headers give.
+TEST(HostileSounds, SilenceAtTheBoundDecodesWhole) {
+  const auto bytes = crafted_ogg_vorbis(silence(8, 192000, 2.0));
+  const DecodedSound whole = decode_ogg_vorbis_native(bytes, 12.0);
+  EXPECT_EQ(whole.channels, 1);  // mixed down
+  EXPECT_EQ(whole.rate, 192000);
+  EXPECT_EQ(whole.frames(), 2u * 192000u);
+  EXPECT_TRUE(std::all_of(whole.samples.begin(), whole.samples.end(), [](int16_t s) { return s == 0; }));
+}
+
+// The bounds rest on what libvorbisenc writes: every quality, from one
+// channel to 255 and from 8000 to 192000 samples a second, stays within
+// them, and so does each of the game's sounds.
+TEST(HostileSounds, EveryShapeTheEncoderWritesIsWithinTheBounds) {
+  std::vector<uint8_t> packets[3];
+  for (const long rate : {8000L, 22050L, 44100L, 48000L, 96000L, 192000L})
+    for (const int channels : {1, 2, 6, 8, 255})
+      for (int q = -1; q <= 10; ++q) {
+        SCOPED_TRACE(std::to_string(rate) + " " + std::to_string(channels) + " " + std::to_string(q));
+        vorbis_info vi;
+        vorbis_info_init(&vi);
+        ASSERT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, float(q) / 10.0f), 0);
+        vorbis_comment vc;
+        vorbis_comment_init(&vc);
+        vorbis_dsp_state vd;
+        vorbis_analysis_init(&vd, &vi);
+        ogg_packet id, comment, setup;
+        vorbis_analysis_headerout(&vd, &vc, &id, &comment, &setup);
+        const auto identification = read_vorbis_identification({id.packet, std::size_t(id.bytes)});
+        ASSERT_TRUE(identification);
+        const VorbisSetupSize size =
+            read_vorbis_setup({setup.packet, std::size_t(setup.bytes)}, channels, kVorbisBounds.entries);
+        EXPECT_TRUE(size.whole);
+        EXPECT_LE(size.codebooks, kVorbisBounds.codebooks);
+        EXPECT_LE(size.most_entries, kVorbisBounds.entries);
+        EXPECT_LE(size.most_dimensions, kVorbisBounds.dimensions);
+        EXPECT_LE(size.entries, kVorbisBounds.total_entries);
+        EXPECT_LE(size.lookup_values, kVorbisBounds.lookup_values);
+        EXPECT_LE(size.vector_values, kVorbisBounds.vector_values);
+        EXPECT_LE(size.residue_words, kVorbisBounds.residue_words);
+        vorbis_dsp_clear(&vd);
+        vorbis_comment_clear(&vc);
+        vorbis_info_clear(&vi);
+      }
+  for (const auto& entry : fs::directory_iterator(testing::source_data_dir())) {
+    if (entry.path().extension() != ".ogg") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    EXPECT_EQ(vorbis_stream_problem(shipped(entry.path().filename().string())), "");
+  }
+}
+
+// In a test run as on the desktop, the player is told which file and why.
+TEST(HostileSounds, TheGameNamesTheFileAndGoesOnInSilence) {
+  const fs::path dir = fs::temp_directory_path() / ("fleet_hostile_sounds_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto bytes = crafted_ogg_vorbis(with_books({kHuge}));
+  std::ofstream(dir / "attack1.ogg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  {
+    testing::HeadlessGame g(dir);
+    ::testing::internal::CaptureStderr();
+    const SoundHandle handle = g.platform.open_sound("data\\attack1.ogg", "sync");
+    g.platform.play_sound(handle);
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "last-fleet: sound data\\attack1.ogg not played: its setup declares a codebook of 8388607 entries, "
+        "more than 32768\n");
+    EXPECT_EQ(handle, 0u);
+    EXPECT_TRUE(g.platform.errors().empty());
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fleet
