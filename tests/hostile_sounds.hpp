@@ -8,6 +8,7 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <stdexcept>
@@ -114,6 +115,10 @@ struct CraftedStream {
   // classes^dimensions).
   int residues = 1;
   int classifications = 1;
+  // A floor of type 0 of this order instead (its coefficients read with
+  // the first codebook, which then needs a lookup), each channel's curve
+  // present in every packet: what was the costliest floor to decode.
+  int floor0_order = 0;
 };
 
 inline std::vector<uint8_t> vorbis_identification_packet(const CraftedStream& s) {
@@ -152,11 +157,22 @@ inline std::vector<uint8_t> vorbis_setup_packet(const CraftedStream& s) {
   for (const CraftedBook& b : s.books) put_book(w, b);
   w.put(0, 6);   // one time-domain slot,
   w.put(0, 16);  // of the only type
-  w.put(0, 6);   // one floor:
-  w.put(1, 16);  // type 1,
-  w.put(0, 5);   // no partitions,
-  w.put(0, 2);   // multiplier 1,
-  w.put(8, 4);   // a range of 256
+  w.put(0, 6);   // one floor
+  if (s.floor0_order > 0) {
+    w.put(0, 16);
+    w.put(uint64_t(s.floor0_order), 8);
+    w.put(std::min<uint64_t>(s.rate, 65535), 16);
+    w.put(65535, 16);  // the bark map's size: a point of the curve for every line
+    w.put(6, 6);       // amplitude bits
+    w.put(100, 8);     // amplitude offset
+    w.put(0, 4);       // one book,
+    w.put(0, 8);       // the first
+  } else {
+    w.put(1, 16);  // type 1,
+    w.put(0, 5);   // no partitions,
+    w.put(0, 2);   // multiplier 1,
+    w.put(8, 4);   // a range of 256
+  }
   w.put(uint64_t(s.residues - 1), 6);
   for (int r = 0; r < s.residues; ++r) {
     w.put(0, 16);  // type 0,
@@ -187,12 +203,21 @@ inline std::vector<uint8_t> vorbis_setup_packet(const CraftedStream& s) {
   return w.bytes();
 }
 
-// One audio packet: every channel's floor unused.
+// One audio packet: every channel's floor unused, or with a floor of type 0
+// its curve, and no residue.
 inline std::vector<uint8_t> silent_audio_packet(const CraftedStream& s) {
   VorbisBitWriter w;
   w.put(0, 1);                     // audio; one mode, so no bits choose it
   if (s.long_blocks) w.put(3, 2);  // long windows before and after
-  for (int c = 0; c < s.channels; ++c) w.put(0, 1);
+  for (int c = 0; c < s.channels; ++c) {
+    if (s.floor0_order == 0) {
+      w.put(0, 1);
+      continue;
+    }
+    w.put(63, 6);                                          // an amplitude,
+    w.put(0, 1);                                           // the first book,
+    for (int i = 0; i < s.floor0_order; ++i) w.put(0, 1);  // its one entry for each coefficient
+  }
   return w.bytes();
 }
 

@@ -2,7 +2,7 @@
 // headers no encoder writes, each once costly to the game (gigabytes for a
 // few kilobytes of codebooks, a codebook that overflowed a decoding
 // thread's stack, silence in 255 channels at 384000 samples a second,
-// played whole or streamed), and the costliest shape the game still takes.
+// played whole or streamed), and the costliest shapes the game still takes.
 // Usage: make_sound_seeds FOLDER (the seeds in tests/fuzz/corpus/sound
 // were made so).
 #include <cstdio>
@@ -64,5 +64,14 @@ int main(int argc, char** argv) {
   costliest.short_block_bits = costliest.long_block_bits = 13;
   costliest.seconds = 9.9;
   write(folder, "silent_8_channels_192000.ogg", crafted_ogg_vorbis(costliest));
+
+  // Curves of the old floor type 0 of the highest order, at the most
+  // samples a second such a stream may have.
+  CraftedStream old_floor = costliest;
+  old_floor.channels = 2;
+  old_floor.rate = 48000;
+  old_floor.floor0_order = 255;
+  old_floor.books = {CraftedBook{1, 1, 1}};
+  write(folder, "floor0_order_255.ogg", crafted_ogg_vorbis(old_floor));
   return 0;
 }

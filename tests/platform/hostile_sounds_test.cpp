@@ -45,6 +45,14 @@ CraftedStream silence(int channels, uint32_t rate, double seconds) {
   return s;
 }
 
+// Curves of the old floor type 0, of its highest order, in every block.
+CraftedStream floor0(int channels, uint32_t rate) {
+  CraftedStream s = silence(channels, rate, 1.0);
+  s.floor0_order = 255;
+  s.books = {CraftedBook{1, 1, 1}};
+  return s;
+}
+
 std::vector<uint8_t> chained(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
@@ -109,6 +117,11 @@ std::vector<HostileCase> hostile_cases() {
        "it declares 9 channels at 192000 samples a second, 1728000 samples a second to decode, more than "
        "1536000"},
       {"8 channels at 192000 a second", crafted_ogg_vorbis(silence(8, 192000, 1.0)), ""},
+      // Some thirty times the work of a floor of type 1 a sample.
+      {"a floor of type 0 in 2 channels at 96000 a second", crafted_ogg_vorbis(floor0(2, 96000)),
+       "it declares 2 channels at 96000 samples a second with a floor of type 0, 192000 samples a second to "
+       "decode, more than 96000"},
+      {"a floor of type 0 in 2 channels at 48000 a second", crafted_ogg_vorbis(floor0(2, 48000)), ""},
       {"a game sound", shipped("attack1.ogg"), ""},
   };
 }

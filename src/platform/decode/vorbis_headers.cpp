@@ -486,9 +486,17 @@ std::string link_problem(std::span<const uint8_t> bytes, std::size_t from, std::
     const int got = ogg_stream_packetout(sound->get(), &packet);
     if (got < 0) return "";
     if (got > 0) {
-      if (++headers == 2)
-        return setup_problem(read_vorbis_setup(packet_bytes(packet), id->channels, kVorbisBounds.entries));
-      continue;
+      if (++headers < 2) continue;
+      const VorbisSetupSize size =
+          read_vorbis_setup(packet_bytes(packet), id->channels, kVorbisBounds.entries);
+      if (std::string problem = setup_problem(size); !problem.empty()) return problem;
+      const int64_t per_second = int64_t(id->channels) * id->rate;
+      if (size.most_floor0_order > 0 && per_second > kVorbisBounds.floor0_samples_per_second)
+        return "it declares " + std::to_string(id->channels) + " channels at " + std::to_string(id->rate) +
+               " samples a second with a floor of type 0, " + std::to_string(per_second) +
+               " samples a second to decode, more than " +
+               std::to_string(kVorbisBounds.floor0_samples_per_second);
+      return "";
     }
     for (;;) {
       if (!walk.next(page)) return "";

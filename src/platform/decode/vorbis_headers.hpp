@@ -71,6 +71,12 @@ struct VorbisBounds {
   // channels at 192000 a second, the most of the shapes sounds are made in,
   // decode more than ten times faster than they play.
   int64_t samples_per_second = 8 * 192000;
+  // A floor of type 0, which libvorbisenc never writes (only encoders older
+  // than Vorbis 1.0 did), costs the decoder 5 to 25 times as much a sample
+  // as a floor of type 1, more the higher its order: such a stream is taken
+  // up to two channels at 48000 a second, where even an order of 255
+  // decodes twenty times faster than it plays.
+  int64_t floor0_samples_per_second = 2 * 48000;
 };
 constexpr VorbisBounds kVorbisBounds{};
 

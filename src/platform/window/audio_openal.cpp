@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,12 @@ namespace {
 constexpr std::size_t kStreamBuffers = 4;
 constexpr int kStreamBuffersPerSecond = 8;
 constexpr auto kFeedEvery = std::chrono::milliseconds(25);
+
+// The stack of each thread that decodes: libvorbis sorts a codebook's
+// entries on it, 12 bytes each, so the largest codebook the header check
+// lets through takes 384 KiB of it. The stack is only ever touched that
+// deep, so the size costs address space, not memory.
+constexpr std::size_t kDecodingStack = 8u << 20;
 
 ALenum format_of(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
@@ -82,8 +89,8 @@ OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     workers = int(std::clamp(cores - 1, 1u, 4u));
   }
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { worker_loop(); });
-  feeder_ = std::thread([this] { feeder_loop(); });
+  for (int i = 0; i < workers; ++i) workers_.emplace_back(kDecodingStack, [this] { worker_loop(); });
+  feeder_ = SizedThread(kDecodingStack, [this] { feeder_loop(); });
 }
 
 OpenAlAudio::~OpenAlAudio() {
@@ -175,8 +182,20 @@ void OpenAlAudio::worker_loop() {
       queue_.pop_front();
       if (s->state != Sound::State::Queued) continue;  // a play took it over
       s->state = Sound::State::Decoding;
+      ++decoding_;
     }
     decode(*s);
+    bool all_done = false;
+    {
+      std::lock_guard lock(mutex_);
+      all_done = --decoding_ == 0 && queue_.empty();
+    }
+    // Decoding a sound leaves the worker's arena with free memory the size
+    // of the decoded sound and of libvorbis's tables, which the allocator
+    // would keep for the workers' next sounds: there are none once start-up
+    // has opened every sound. Handing it back makes the sounds cost what
+    // OpenAL holds of them, and little more.
+    if (all_done) malloc_trim(0);
   }
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/decode/ogg_vorbis.hpp"
+#include "platform/window/sized_thread.hpp"
 
 namespace fleet {
 
@@ -90,12 +91,13 @@ class OpenAlAudio : public AudioDevice {
   };
   std::map<std::string, Opened> opened_;
 
-  std::mutex mutex_;  // guards the queue, every Sound::state and stopping_
+  std::mutex mutex_;  // guards the queue, decoding_, every Sound::state and stopping_
   std::condition_variable work_;
   std::condition_variable decoded_;
   std::deque<Sound*> queue_;
+  int decoding_ = 0;  // sounds the workers are decoding
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<SizedThread> workers_;
 
   // Every Stream, the list of streamed sounds and the two flags are guarded
   // by stream_mutex_; the feeder sleeps on feed_ between refills while a
@@ -105,7 +107,7 @@ class OpenAlAudio : public AudioDevice {
   std::vector<Sound*> streamed_;
   bool stream_started_ = false;
   bool feeder_stopping_ = false;
-  std::thread feeder_;
+  SizedThread feeder_;
 };
 
 }  // namespace fleet

@@ -1,0 +1,181 @@
+// The costliest sound files under the 8 MiB a data file may hold, as the
+// game meets them: the check both programs make when a sound is opened,
+// the whole decode of a short sound and the stream of a long one, in time
+// and in the most memory a process doing only that holds. The hostile
+// ones (huge codebooks, a codebook deeper than a thread's stack, silence
+// in 255 channels at 384000 samples a second) are refused by the check;
+// the costliest shapes it still takes (eight channels at 192000 samples a
+// second, silent and as loud noise from the encoder, and the old floor
+// type 0 at its highest order) decode far faster than they play.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+
+#include "hostile_sounds.hpp"
+#include "platform/window/ogg_decode.hpp"
+#include "platform/window/sound_stream.hpp"
+#include "vorbis_writer.hpp"
+
+namespace fleet {
+namespace {
+
+using testing::CraftedBook;
+using testing::CraftedStream;
+
+constexpr int kOutputRate = 48000;
+
+CraftedStream silence(int channels, uint32_t rate, double seconds) {
+  CraftedStream s;
+  s.channels = channels;
+  s.rate = rate;
+  s.short_block_bits = s.long_block_bits = 13;
+  s.seconds = seconds;
+  return s;
+}
+
+const std::vector<uint8_t>& huge_codebooks() {
+  static const auto bytes = [] {
+    CraftedStream s;
+    s.books.assign(256, CraftedBook{8388607, 1});
+    return testing::crafted_ogg_vorbis(s);
+  }();
+  return bytes;
+}
+
+const std::vector<uint8_t>& deep_codebook() {
+  static const auto bytes = [] {
+    CraftedStream s;
+    s.books = {CraftedBook{8388607, 1}};
+    return testing::crafted_ogg_vorbis(s);
+  }();
+  return bytes;
+}
+
+const std::vector<uint8_t>& silent_255_channels() {
+  static const auto bytes = testing::crafted_ogg_vorbis(silence(255, 384000, 9.9));
+  return bytes;
+}
+
+const std::vector<uint8_t>& silent_255_channels_minute() {
+  static const auto bytes = testing::crafted_ogg_vorbis(silence(255, 384000, 60.0));
+  return bytes;
+}
+
+const std::vector<uint8_t>& silent_at_the_bound() {
+  static const auto bytes = testing::crafted_ogg_vorbis(silence(8, 192000, 9.9));
+  return bytes;
+}
+
+// Curves of the old floor type 0, of the highest order, in every block, at
+// the most samples a second such a stream may have.
+const std::vector<uint8_t>& floor0_at_its_bound() {
+  static const auto bytes = [] {
+    CraftedStream s = silence(2, 48000, 9.9);
+    s.floor0_order = 255;
+    s.books = {CraftedBook{1, 1, 1}};
+    return testing::crafted_ogg_vorbis(s);
+  }();
+  return bytes;
+}
+
+// Eight seconds of loud noise from the encoder at its highest quality, in
+// eight channels at 192000 a second: about as many bits a second as a
+// sound can have, and as long as such a sound fits in 8 MiB.
+const std::vector<uint8_t>& noise_at_the_bound() {
+  static const auto bytes = [] {
+    uint32_t x = 1;
+    return testing::encode_ogg_vorbis(
+        8, 192000, 8 * 192000,
+        [&](std::size_t, int) {
+          x = x * 1103515245u + 12345u;
+          return float(int(x >> 8) % 65536 - 32768) / 40000.0f;
+        },
+        1.0f);
+  }();
+  return bytes;
+}
+
+// The most resident memory of a child process that did only `what`.
+template <class What>
+std::optional<long> peak_kb_of(What what) {
+  int ends[2];
+  if (pipe(ends) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    what();
+    std::ifstream status("/proc/self/status");
+    long peak = 0;
+    for (std::string key; status >> key;)
+      if (key == "VmHWM:") status >> peak;
+    _exit(write(ends[1], &peak, sizeof peak) == ssize_t(sizeof peak) ? 0 : 1);
+  }
+  close(ends[1]);
+  long peak = 0;
+  const bool got = child > 0 && read(ends[0], &peak, sizeof peak) == ssize_t(sizeof peak);
+  close(ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return peak;
+}
+
+void report_peak(benchmark::State& state, const std::optional<long>& peak) {
+  if (peak) state.counters["peak_mb"] = double(*peak) / 1024.0;
+}
+
+// The check each program makes when it opens the sound.
+void BM_Check(benchmark::State& state, const std::vector<uint8_t>& (*bytes)()) {
+  const std::vector<uint8_t>& b = bytes();
+  bool taken = false;
+  for (auto _ : state) taken = check_ogg_vorbis(b).info.has_value();
+  state.counters["taken"] = taken;
+  state.counters["file_kb"] = double(b.size()) / 1024.0;
+  report_peak(state, peak_kb_of([&] { benchmark::DoNotOptimize(check_ogg_vorbis(b).info); }));
+}
+
+// A short sound decoded whole and resampled, as the desktop's workers do.
+void BM_DecodeWhole(benchmark::State& state, const std::vector<uint8_t>& (*bytes)()) {
+  const std::vector<uint8_t>& b = bytes();
+  std::size_t frames = 0;
+  for (auto _ : state) frames = decode_ogg_vorbis(b, kOutputRate).frames();
+  state.counters["seconds_of_sound"] = double(frames) / kOutputRate;
+  report_peak(
+      state, peak_kb_of([&] { benchmark::DoNotOptimize(decode_ogg_vorbis(b, kOutputRate).samples.data()); }));
+}
+
+// Ten seconds of a streamed sound, as the desktop's feeder plays it: the
+// time per second of sound is how much of the processor playing it takes.
+void BM_StreamTenSeconds(benchmark::State& state, const std::vector<uint8_t>& (*bytes)()) {
+  const std::vector<uint8_t>& b = bytes();
+  std::vector<int16_t> piece(kOutputRate / 8 * 2);
+  bool opened = false;
+  for (auto _ : state) {
+    const auto stream = SoundStream::open(b, kOutputRate);
+    opened = stream != nullptr;
+    if (!stream) continue;
+    stream->restart(true);
+    for (int i = 0; i < 10 * 8; ++i) stream->read(piece.data(), kOutputRate / 8);
+  }
+  state.counters["taken"] = opened;
+}
+
+BENCHMARK_CAPTURE(BM_Check, huge_codebooks, huge_codebooks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, deep_codebook, deep_codebook)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, silent_255_channels, silent_255_channels)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, silent_255_channels_minute, silent_255_channels_minute)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, silent_at_the_bound, silent_at_the_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, noise_at_the_bound, noise_at_the_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, silent_at_the_bound, silent_at_the_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, noise_at_the_bound, noise_at_the_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, floor0_at_its_bound, floor0_at_its_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StreamTenSeconds, silent_255_channels_minute, silent_255_channels_minute)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StreamTenSeconds, noise_at_the_bound, noise_at_the_bound)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace fleet
