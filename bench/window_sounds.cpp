@@ -138,7 +138,8 @@ void open_like_the_game(AudioDevice& audio, const std::vector<SoundFile>& files)
 }
 
 // Resident memory of a program holding every sound on OpenAL's null output,
-// against one holding none (the desktop's silent device): with the shipped
+// against one holding none (the desktop's silent device, and the desktop
+// program on a machine with no sound output at all): with the shipped
 // files, and with m_title.ogg replaced by ninety minutes of music. First in
 // the file, so that its processes are forked before this one has started
 // OpenAL itself.
@@ -151,10 +152,16 @@ void BM_SoundMemory(benchmark::State& state) {
   std::vector<SoundFile> with_long_music = files;
   for (auto& f : with_long_music)
     if (f.name == "data\\m_title.ogg") f.bytes = long_music();
-  std::optional<Resident> silent, device, shipped, long_one;
+  std::optional<Resident> silent, no_device, device, shipped, long_one;
   for (auto _ : state) {
     silent = resident_after([&] {
       SilentAudio audio;
+      open_like_the_game(audio, files);
+    });
+    // The desktop program on a machine with no sound output: OpenAL loaded,
+    // no device opened, nothing held.
+    no_device = resident_after([&] {
+      OpenAlAudio audio("no such device");
       open_like_the_game(audio, files);
     });
     device = resident_after([&] {
@@ -170,7 +177,7 @@ void BM_SoundMemory(benchmark::State& state) {
       open_like_the_game(audio, with_long_music);
     });
   }
-  if (!silent || !device || !shipped || !long_one) {
+  if (!silent || !no_device || !device || !shipped || !long_one) {
     state.SkipWithError("a measuring process failed");
     return;
   }
@@ -180,6 +187,10 @@ void BM_SoundMemory(benchmark::State& state) {
   state.counters["device_mb"] = mb(device->now_kb);
   state.counters["sounds_mb"] = mb(shipped->now_kb);
   state.counters["sounds_held_mb"] = mb(shipped->now_kb - silent->now_kb);
+  // What a player sees the program hold for its sounds: every sound opened
+  // on a device, against the same program with no device at all.
+  state.counters["no_device_mb"] = mb(no_device->now_kb);
+  state.counters["sounds_over_no_device_mb"] = mb(shipped->now_kb - no_device->now_kb);
   state.counters["sounds_peak_mb"] = mb(shipped->peak_kb);
   state.counters["long_music_mb"] = mb(long_one->now_kb);
   state.counters["long_music_held_mb"] = mb(long_one->now_kb - silent->now_kb);

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -25,6 +26,11 @@ namespace {
 constexpr std::size_t kStreamBuffers = 4;
 constexpr int kStreamBuffersPerSecond = 8;
 constexpr auto kFeedEvery = std::chrono::milliseconds(25);
+
+// OpenAL Soft fills in the mixing state of 256 voices when the context is
+// made, each with room for the effect sends a source may have: the game
+// uses no effects, and without sends the voices take 0.8 MB less.
+constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 // The stack of each thread that decodes: libvorbis sorts a codebook's
 // entries on it, 12 bytes each, so the largest codebook the header check
@@ -68,7 +74,7 @@ struct OpenAlAudio::Sound {
 OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
   device_ = alcOpenDevice(device_name);
   if (device_) {
-    context_ = alcCreateContext(device_, nullptr);
+    context_ = alcCreateContext(device_, kContextAttributes);
     if (!context_ || !alcMakeContextCurrent(context_)) {
       if (context_) alcDestroyContext(context_);
       context_ = nullptr;
