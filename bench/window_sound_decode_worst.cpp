@@ -27,14 +27,7 @@ using testing::CraftedStream;
 
 constexpr int kOutputRate = 48000;
 
-CraftedStream silence(int channels, uint32_t rate, double seconds) {
-  CraftedStream s;
-  s.channels = channels;
-  s.rate = rate;
-  s.short_block_bits = s.long_block_bits = 13;
-  s.seconds = seconds;
-  return s;
-}
+using testing::crafted_silence;
 
 const std::vector<uint8_t>& huge_codebooks() {
   static const auto bytes = [] {
@@ -55,29 +48,24 @@ const std::vector<uint8_t>& deep_codebook() {
 }
 
 const std::vector<uint8_t>& silent_255_channels() {
-  static const auto bytes = testing::crafted_ogg_vorbis(silence(255, 384000, 9.9));
+  static const auto bytes = testing::crafted_ogg_vorbis(crafted_silence(255, 384000, 9.9));
   return bytes;
 }
 
 const std::vector<uint8_t>& silent_255_channels_minute() {
-  static const auto bytes = testing::crafted_ogg_vorbis(silence(255, 384000, 60.0));
+  static const auto bytes = testing::crafted_ogg_vorbis(crafted_silence(255, 384000, 60.0));
   return bytes;
 }
 
 const std::vector<uint8_t>& silent_at_the_bound() {
-  static const auto bytes = testing::crafted_ogg_vorbis(silence(8, 192000, 9.9));
+  static const auto bytes = testing::crafted_ogg_vorbis(crafted_silence(8, 192000, 9.9));
   return bytes;
 }
 
 // Curves of the old floor type 0, of the highest order, in every block, at
 // the most samples a second such a stream may have.
 const std::vector<uint8_t>& floor0_at_its_bound() {
-  static const auto bytes = [] {
-    CraftedStream s = silence(2, 48000, 9.9);
-    s.floor0_order = 255;
-    s.books = {CraftedBook{1, 1, 1}};
-    return testing::crafted_ogg_vorbis(s);
-  }();
+  static const auto bytes = testing::crafted_ogg_vorbis(testing::crafted_floor0(2, 48000, 9.9));
   return bytes;
 }
 

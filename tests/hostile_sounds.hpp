@@ -121,6 +121,24 @@ struct CraftedStream {
   int floor0_order = 0;
 };
 
+// Silence of the given shape in blocks of 8192, the fewest bytes a second.
+inline CraftedStream crafted_silence(int channels, uint32_t rate, double seconds) {
+  CraftedStream s;
+  s.channels = channels;
+  s.rate = rate;
+  s.short_block_bits = s.long_block_bits = 13;
+  s.seconds = seconds;
+  return s;
+}
+
+// Curves of the old floor type 0, of its highest order, in every block.
+inline CraftedStream crafted_floor0(int channels, uint32_t rate, double seconds) {
+  CraftedStream s = crafted_silence(channels, rate, seconds);
+  s.floor0_order = 255;
+  s.books = {CraftedBook{1, 1, 1}};
+  return s;
+}
+
 inline std::vector<uint8_t> vorbis_identification_packet(const CraftedStream& s) {
   VorbisBitWriter w;
   w.put(1, 8);

@@ -41,11 +41,7 @@ int main(int argc, char** argv) {
   one_huge.books = {huge};
   write(folder, "codebook_deeper_than_a_stack.ogg", crafted_ogg_vorbis(one_huge));
 
-  CraftedStream silent;
-  silent.channels = 255;
-  silent.rate = 384000;
-  silent.short_block_bits = silent.long_block_bits = 13;
-  silent.seconds = 9.9;
+  CraftedStream silent = fleet::testing::crafted_silence(255, 384000, 9.9);
   write(folder, "silent_255_channels.ogg", crafted_ogg_vorbis(silent));
   silent.seconds = 60.0;
   write(folder, "silent_255_channels_60s.ogg", crafted_ogg_vorbis(silent));
@@ -58,20 +54,11 @@ int main(int argc, char** argv) {
   chain.insert(chain.end(), second.begin(), second.end());
   write(folder, "chain_to_huge_codebooks.ogg", chain);
 
-  CraftedStream costliest;
-  costliest.channels = 8;
-  costliest.rate = 192000;
-  costliest.short_block_bits = costliest.long_block_bits = 13;
-  costliest.seconds = 9.9;
-  write(folder, "silent_8_channels_192000.ogg", crafted_ogg_vorbis(costliest));
+  write(folder, "silent_8_channels_192000.ogg",
+        crafted_ogg_vorbis(fleet::testing::crafted_silence(8, 192000, 9.9)));
 
   // Curves of the old floor type 0 of the highest order, at the most
   // samples a second such a stream may have.
-  CraftedStream old_floor = costliest;
-  old_floor.channels = 2;
-  old_floor.rate = 48000;
-  old_floor.floor0_order = 255;
-  old_floor.books = {CraftedBook{1, 1, 1}};
-  write(folder, "floor0_order_255.ogg", crafted_ogg_vorbis(old_floor));
+  write(folder, "floor0_order_255.ogg", crafted_ogg_vorbis(fleet::testing::crafted_floor0(2, 48000, 9.9)));
   return 0;
 }

@@ -37,21 +37,10 @@ CraftedStream with_books(std::vector<CraftedBook> books) {
 }
 
 CraftedStream silence(int channels, uint32_t rate, double seconds) {
-  CraftedStream s;
-  s.channels = channels;
-  s.rate = rate;
-  s.short_block_bits = s.long_block_bits = 13;
-  s.seconds = seconds;
-  return s;
+  return testing::crafted_silence(channels, rate, seconds);
 }
 
-// Curves of the old floor type 0, of its highest order, in every block.
-CraftedStream floor0(int channels, uint32_t rate) {
-  CraftedStream s = silence(channels, rate, 1.0);
-  s.floor0_order = 255;
-  s.books = {CraftedBook{1, 1, 1}};
-  return s;
-}
+CraftedStream floor0(int channels, uint32_t rate) { return testing::crafted_floor0(channels, rate, 1.0); }
 
 std::vector<uint8_t> chained(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
   first.insert(first.end(), second.begin(), second.end());

@@ -355,30 +355,26 @@ VorbisSetupSize read_vorbis_setup(std::span<const uint8_t> packet, int channels,
 
 namespace {
 
-// "its setup declares 256 codebooks, more than 128"
-std::string beyond(const char* before, int64_t value, const char* after, int64_t bound) {
-  return std::string(before) + " " + std::to_string(value) + " " + after + ", more than " +
-         std::to_string(bound);
-}
-
 std::string setup_problem(const VorbisSetupSize& size) {
   const VorbisBounds& b = kVorbisBounds;
-  if (size.codebooks > b.codebooks)
-    return beyond("its setup declares", size.codebooks, "codebooks", b.codebooks);
-  if (size.most_entries > b.entries)
-    return beyond("its setup declares a codebook of", size.most_entries, "entries", b.entries);
-  if (size.most_dimensions > b.dimensions)
-    return beyond("its setup declares a codebook of", size.most_dimensions, "dimensions", b.dimensions);
-  if (size.entries > b.total_entries)
-    return beyond("its codebooks hold", size.entries, "entries in all", b.total_entries);
-  if (size.lookup_values > b.lookup_values)
-    return beyond("its codebooks hold", size.lookup_values, "lookup values in all", b.lookup_values);
-  if (size.vector_values > b.vector_values)
-    return beyond("its codebooks expand to", size.vector_values, "values in all", b.vector_values);
-  if (size.residue_words > b.residue_words)
-    return beyond("its residues classify by", size.residue_words, "words in all", b.residue_words);
-  if (!size.whole) return "its Vorbis headers are damaged";
-  return "";
+  struct Limit {
+    int64_t value, bound;
+    const char *before, *after;  // "its setup declares" 256 "codebooks", more than 128
+  };
+  const Limit limits[] = {
+      {size.codebooks, b.codebooks, "its setup declares", "codebooks"},
+      {size.most_entries, b.entries, "its setup declares a codebook of", "entries"},
+      {size.most_dimensions, b.dimensions, "its setup declares a codebook of", "dimensions"},
+      {size.entries, b.total_entries, "its codebooks hold", "entries in all"},
+      {size.lookup_values, b.lookup_values, "its codebooks hold", "lookup values in all"},
+      {size.vector_values, b.vector_values, "its codebooks expand to", "values in all"},
+      {size.residue_words, b.residue_words, "its residues classify by", "words in all"},
+  };
+  for (const Limit& l : limits)
+    if (l.value > l.bound)
+      return std::string(l.before) + " " + std::to_string(l.value) + " " + l.after + ", more than " +
+             std::to_string(l.bound);
+  return size.whole ? "" : "its Vorbis headers are damaged";
 }
 
 // The pages from one offset on, as libvorbisfile's reader finds them: it
