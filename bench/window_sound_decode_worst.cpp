@@ -4,7 +4,7 @@
 // and in the most memory a process doing only that holds. The hostile
 // ones (huge codebooks, a codebook deeper than a thread's stack, silence
 // in 255 channels at 384000 samples a second) are refused by the check;
-// the costliest shapes it still takes (eight channels at 192000 samples a
+// the costliest shapes it still takes (eight channels at 96000 samples a
 // second, silent and as loud noise from the encoder, and the old floor
 // type 0 at its highest order) decode far faster than they play.
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ const std::vector<uint8_t>& silent_255_channels_minute() {
 }
 
 const std::vector<uint8_t>& silent_at_the_bound() {
-  static const auto bytes = testing::crafted_ogg_vorbis(crafted_silence(8, 192000, 9.9));
+  static const auto bytes = testing::crafted_ogg_vorbis(crafted_silence(8, 96000, 9.9));
   return bytes;
 }
 
@@ -69,14 +69,14 @@ const std::vector<uint8_t>& floor0_at_its_bound() {
   return bytes;
 }
 
-// Eight seconds of loud noise from the encoder at its highest quality, in
-// eight channels at 192000 a second: about as many bits a second as a
-// sound can have, and as long as such a sound fits in 8 MiB.
+// Ten seconds of loud noise from the encoder at its highest quality, in
+// eight channels at 96000 a second: about as many bits a second as a
+// sound can have, as long as a sound decoded whole may be.
 const std::vector<uint8_t>& noise_at_the_bound() {
   static const auto bytes = [] {
     uint32_t x = 1;
     return testing::encode_ogg_vorbis(
-        8, 192000, 8 * 192000,
+        8, 96000, 10 * 96000,
         [&](std::size_t, int) {
           x = x * 1103515245u + 12345u;
           return float(int(x >> 8) % 65536 - 32768) / 40000.0f;

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   chain.insert(chain.end(), second.begin(), second.end());
   write(folder, "chain_to_huge_codebooks.ogg", chain);
 
-  write(folder, "silent_8_channels_192000.ogg",
-        crafted_ogg_vorbis(fleet::testing::crafted_silence(8, 192000, 9.9)));
+  write(folder, "silent_8_channels_96000.ogg",
+        crafted_ogg_vorbis(fleet::testing::crafted_silence(8, 96000, 9.9)));
 
   // Curves of the old floor type 0 of the highest order, at the most
   // samples a second such a stream may have.

@@ -97,15 +97,16 @@ std::vector<HostileCase> hostile_cases() {
       // Decoded whole: eight seconds of the processor for ten of silence.
       {"255 channels at 384000 a second", crafted_ogg_vorbis(silence(255, 384000, 9.9)),
        "it declares 255 channels at 384000 samples a second, 97920000 samples a second to decode, more than "
-       "1536000"},
+       "768000"},
       // Streamed: slower to decode than to play.
       {"a minute of 255 channels at 384000 a second", crafted_ogg_vorbis(silence(255, 384000, 60.0)),
        "it declares 255 channels at 384000 samples a second, 97920000 samples a second to decode, more than "
-       "1536000"},
-      {"9 channels at 192000 a second", crafted_ogg_vorbis(silence(9, 192000, 1.0)),
-       "it declares 9 channels at 192000 samples a second, 1728000 samples a second to decode, more than "
-       "1536000"},
-      {"8 channels at 192000 a second", crafted_ogg_vorbis(silence(8, 192000, 1.0)), ""},
+       "768000"},
+      {"9 channels at 96000 a second", crafted_ogg_vorbis(silence(9, 96000, 1.0)),
+       "it declares 9 channels at 96000 samples a second, 864000 samples a second to decode, more than "
+       "768000"},
+      {"8 channels at 96000 a second", crafted_ogg_vorbis(silence(8, 96000, 1.0)), ""},
+      {"2 channels at 384000 a second", crafted_ogg_vorbis(silence(2, 384000, 1.0)), ""},
       // Some thirty times the work of a floor of type 1 a sample.
       {"a floor of type 0 in 2 channels at 96000 a second", crafted_ogg_vorbis(floor0(2, 96000)),
        "it declares 2 channels at 96000 samples a second with a floor of type 0, 192000 samples a second to "
@@ -131,11 +132,11 @@ TEST(HostileSounds, EachIsRefusedByNameBeforeLibvorbisReadsIt) {
 
 // What is taken at the bounds decodes to the length its headers give.
 TEST(HostileSounds, SilenceAtTheBoundDecodesWhole) {
-  const auto bytes = crafted_ogg_vorbis(silence(8, 192000, 2.0));
+  const auto bytes = crafted_ogg_vorbis(silence(8, 96000, 2.0));
   const DecodedSound whole = decode_ogg_vorbis_native(bytes, 12.0);
   EXPECT_EQ(whole.channels, 1);  // mixed down
-  EXPECT_EQ(whole.rate, 192000);
-  EXPECT_EQ(whole.frames(), 2u * 192000u);
+  EXPECT_EQ(whole.rate, 96000);
+  EXPECT_EQ(whole.frames(), 2u * 96000u);
   EXPECT_TRUE(std::all_of(whole.samples.begin(), whole.samples.end(), [](int16_t s) { return s == 0; }));
 }
 

@@ -67,10 +67,11 @@ struct VorbisBounds {
   int64_t lookup_values = 65536;
   int64_t vector_values = 1048576;
   int64_t residue_words = 16384;
-  // The decoder's work for a second of sound: channels times rate. Eight
-  // channels at 192000 a second, the most of the shapes sounds are made in,
-  // decode more than ten times faster than they play.
-  int64_t samples_per_second = 8 * 192000;
+  // The decoder's work for a second of sound: channels times rate. At
+  // eight channels at 96000 a second the loudest noise the encoder writes
+  // decodes some thirty times faster than it plays; at 192000 it was only
+  // twelve times, too near the second a sound decoded whole may take.
+  int64_t samples_per_second = 8 * 96000;
   // A floor of type 0, which libvorbisenc never writes (only encoders older
   // than Vorbis 1.0 did), costs the decoder 5 to 25 times as much a sample
   // as a floor of type 1, more the higher its order: such a stream is taken
