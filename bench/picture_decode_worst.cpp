@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../tests/platform/hostile_pictures.hpp"
+#include "../tests/platform/hostile_png_bmp.hpp"
 #include "platform/data_read.hpp"
 #include "platform/decode/picture_decode.hpp"
 
@@ -103,7 +104,8 @@ void BM_ImageDataBomb(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageDataBomb)->Unit(benchmark::kMillisecond);
 
-// Every pixel through stb_image's per-mask path, none of them in the file.
+// Every pixel through stb_image's per-mask path, none of them in the file:
+// shown black as far as it goes.
 void BM_LargestHollowBmp(benchmark::State& state) {
   static const Bytes bmp = fleet::testing::hollow_bmp(kLargest);
   decode(state, bmp, true);
@@ -115,5 +117,60 @@ void BM_LargestPng(benchmark::State& state) {
   decode(state, png, true);
 }
 BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond);
+
+// PNG and BMP: empty deflate blocks, the largest pictures of which only the
+// top-left 640 x 480 is kept, and BMPs that hold no pixels.
+
+// A one-pixel picture whose image data is empty deflate blocks of one kind
+// up to the cap: refused once they pass the blocks its rows may take.
+void BM_EmptyDeflateBlocks(benchmark::State& state) {
+  using fleet::testing::EmptyBlock;
+  const EmptyBlock kind = EmptyBlock(state.range(0));
+  static const Bytes bombs[] = {fleet::testing::empty_block_bomb(fleet::kDataFileCap, EmptyBlock::Fixed),
+                                fleet::testing::empty_block_bomb(fleet::kDataFileCap, EmptyBlock::Dynamic),
+                                fleet::testing::empty_block_bomb(fleet::kDataFileCap, EmptyBlock::Stored)};
+  state.SetLabel(kind == EmptyBlock::Fixed ? "fixed" : kind == EmptyBlock::Dynamic ? "dynamic" : "stored");
+  decode(state, bombs[state.range(0)], false);
+}
+BENCHMARK(BM_EmptyDeflateBlocks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// 16-bit red, green, blue and alpha at the largest side, as they are and
+// with noise that deflate cannot shrink up to near the cap, in rows or in
+// the seven passes.
+void BM_Largest16BitPng(benchmark::State& state) {
+  const bool interlaced = state.range(0), padded = state.range(1);
+  static const Bytes pngs[] = {
+      fleet::testing::largest_rgba16_png(false, 0), fleet::testing::largest_rgba16_png(false, 20),
+      fleet::testing::largest_rgba16_png(true, 0), fleet::testing::largest_rgba16_png(true, 20)};
+  state.SetLabel(std::string(interlaced ? "interlaced" : "rows") + (padded ? ", padded" : ""));
+  decode(state, pngs[2 * interlaced + padded], true);
+}
+BENCHMARK(BM_Largest16BitPng)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The costliest PNG that is still decoded: interlaced, padded, and as many
+// empty blocks with tables of their own before its rows as it may have.
+void BM_Largest16BitPngWithTheMostEmptyBlocks(benchmark::State& state) {
+  static const Bytes png = fleet::testing::largest_rgba16_png(true, 17, 80'000);
+  decode(state, png, true);
+}
+BENCHMARK(BM_Largest16BitPngWithTheMostEmptyBlocks)->Unit(benchmark::kMillisecond);
+
+// A 54-byte header that declares 4096 x 4096 pixels: shown black.
+void BM_BmpHeaderAlone(benchmark::State& state) {
+  static const Bytes bmp = fleet::testing::bmp_header_alone(kLargest);
+  decode(state, bmp, true);
+}
+BENCHMARK(BM_BmpHeaderAlone)->Unit(benchmark::kMillisecond);
+
+// The largest BMPs under the cap: one bit a pixel at the largest side, and
+// 24 bits as many rows as fit, stored either way up.
+void BM_LargestBmp(benchmark::State& state) {
+  static const Bytes bmps[] = {fleet::testing::bmp_in_layout(kLargest, kLargest, {1}),
+                               fleet::testing::bmp_in_layout(kLargest, 682, {24}),
+                               fleet::testing::bmp_in_layout(kLargest, 682, {24, true})};
+  state.SetLabel(state.range(0) == 0 ? "1 bit" : state.range(0) == 1 ? "24 bits" : "24 bits, top down");
+  decode(state, bmps[state.range(0)], true);
+}
+BENCHMARK(BM_LargestBmp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -226,10 +226,9 @@ static void decode(struct Decoder* d) {
      unread: colour profiles, texts, gamma, transparency (the pages are
      opaque) and the rest change no pixel the game shows, and a compressed
      profile or text could unpack to megabytes. So libpng holds no chunk but
-     the palette, and reads the image data 8 KiB at a time; a chunk longer
-     than a mebibyte is refused unread all the same (the image data's
-     chunks may be longer, as long as the rows need), and so is a file of
-     more than a hundred chunks libpng would keep. */
+     the palette, and reads the image data 8 KiB at a time; the limits on
+     the chunks it would hold, a mebibyte each and a hundred in all, are
+     there should that change. */
   png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, NULL, -1);
   png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, (png_const_bytep) "tRNS", 1);
   png_set_chunk_malloc_max(d->png, 1 << 20);
