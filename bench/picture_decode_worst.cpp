@@ -147,13 +147,18 @@ void BM_Largest16BitPng(benchmark::State& state) {
 }
 BENCHMARK(BM_Largest16BitPng)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// The costliest PNG that is still decoded: interlaced, padded, and as many
-// empty blocks with tables of their own before its rows as it may have.
-void BM_Largest16BitPngWithTheMostEmptyBlocks(benchmark::State& state) {
-  static const Bytes png = fleet::testing::largest_rgba16_png(true, 17, 80'000);
+// The costliest PNG that is still decoded: the largest, interlaced with
+// the Paeth filter on every row, and as many empty blocks with tables of
+// their own before its rows as it may have (10,000 and one for every 4 KiB
+// of the 75 MB of rows that are inflated).
+void BM_LargestPngWithTheMostEmptyBlocks(benchmark::State& state) {
+  using namespace fleet::testing;
+  static const Bytes png =
+      png_in_chunks(kLargest, kLargest, 16, 6, true,
+                    with_empty_blocks_first(image_data_of(largest_png()), 28'000, EmptyBlock::Dynamic));
   decode(state, png, true);
 }
-BENCHMARK(BM_Largest16BitPngWithTheMostEmptyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargestPngWithTheMostEmptyBlocks)->Unit(benchmark::kMillisecond);
 
 // A 54-byte header that declares 4096 x 4096 pixels: shown black.
 void BM_BmpHeaderAlone(benchmark::State& state) {

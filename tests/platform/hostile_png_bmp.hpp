@@ -124,6 +124,19 @@ inline Bytes png_in_chunks(uint32_t width, uint32_t height, uint8_t bit_depth, u
   return out;
 }
 
+// The image data of a PNG, its chunks put together.
+inline Bytes image_data_of(const Bytes& png) {
+  Bytes data;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length =
+        size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)) == "IDAT")
+      data.insert(data.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
+    at += 12 + length;
+  }
+  return data;
+}
+
 // The colour of the one pixel of the empty-block bombs.
 constexpr uint32_t kBombPixel = 0x204060;
 

@@ -44,23 +44,10 @@ class HostilePngBmp : public testing::PictureFolder {
   }
 };
 
-// The image data of a PNG, its chunks put together.
-Bytes image_data_of(const Bytes& png) {
-  Bytes data;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const size_t length =
-        size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
-    if (std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)) == "IDAT")
-      data.insert(data.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
-    at += 12 + length;
-  }
-  return data;
-}
-
 // zlib builds decoding tables for each deflate block, and LodePNG builds
 // them even for the fixed codes: a one-pixel picture of 800,000 empty
-// blocks took 5 s, one of 8 MB 41 s. A picture may have a few thousand
-// blocks more than its rows need, of any kind; past that it is refused
+// blocks took 5 s, one of 8 MB 41 s. A picture may have 10,000 blocks and
+// one for every 4 KiB of its rows, of any kind; past that it is refused
 // before its rows are decoded.
 TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
   using testing::EmptyBlock;
@@ -77,6 +64,8 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
       {"fixed_few.png", EmptyBlock::Fixed, 0, 5000, kShown},
       {"dynamic_few.png", EmptyBlock::Dynamic, 0, 5000, kShown},
       {"stored_few.png", EmptyBlock::Stored, 0, 5000, kShown},
+      {"fixed_at_the_limit.png", EmptyBlock::Fixed, 0, 9990, kShown},
+      {"fixed_past_the_limit.png", EmptyBlock::Fixed, 0, 10010, refused},
       {"fixed_1m.png", EmptyBlock::Fixed, 1 << 20, 0, refused},
       {"dynamic_1m.png", EmptyBlock::Dynamic, 1 << 20, 0, refused},
       {"stored_1m.png", EmptyBlock::Stored, 1 << 20, 0, refused},
@@ -95,7 +84,7 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
       EXPECT_GT(png.size(), c.file_size - 100);
     }
     // Valid image data: it inflates to the one row.
-    const Bytes data = image_data_of(png);
+    const Bytes data = testing::image_data_of(png);
     Bytes inflated(16);
     uLongf inflated_size = uLongf(inflated.size());
     ASSERT_EQ(uncompress(inflated.data(), &inflated_size, data.data(), uLong(data.size())), Z_OK);

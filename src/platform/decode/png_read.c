@@ -103,8 +103,9 @@ static size_t kept_filtered_bytes(unsigned width, unsigned height, unsigned kept
    inflated. zlib builds decoding tables for every block, and an empty block
    with tables of its own is eleven bytes: eight megabytes of them took a
    second before a single row came out. Encoders end a block after
-   thousands of symbols, or at a flush, twice a row at most. */
-static unsigned long most_blocks(size_t filtered_bytes) { return 10000 + filtered_bytes / 1024; }
+   thousands of symbols, or at a flush, twice a row at most; a picture may
+   have ten thousand blocks and one for every 4 KiB of its rows. */
+static unsigned long most_blocks(size_t filtered_bytes) { return 10000 + filtered_bytes / 4096; }
 
 /* Goes through the image data with zlib before libpng does, as far as the
    kept rows need, counting its blocks; a picture read whole must also end
