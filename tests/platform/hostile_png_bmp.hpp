@@ -20,23 +20,28 @@ namespace fleet::testing {
 class DeflateBits {
  public:
   void put(uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-      if (used_ == 0) bytes_.push_back(0);
-      bytes_.back() |= uint8_t(((value >> i) & 1) << used_);
-      used_ = (used_ + 1) % 8;
-    }
+    held_ |= uint64_t(value & ((uint64_t{1} << count) - 1)) << held_bits_;
+    held_bits_ += count;
+    for (; held_bits_ >= 8; held_bits_ -= 8, held_ >>= 8) bytes_.push_back(uint8_t(held_));
   }
   // A Huffman code goes in from its first bit, the highest.
   void put_code(uint32_t code, int length) {
     for (int i = length - 1; i >= 0; --i) put(code >> i, 1);
   }
-  void align() { used_ = 0; }
-  const Bytes& bytes() const { return bytes_; }
-  size_t bits() const { return bytes_.size() * 8 - (used_ ? 8 - used_ : 0); }
+  void align() {
+    if (held_bits_) put(0, 8 - held_bits_);
+  }
+  Bytes bytes() const {
+    Bytes out = bytes_;
+    if (held_bits_) out.push_back(uint8_t(held_));
+    return out;
+  }
+  size_t bits() const { return bytes_.size() * 8 + size_t(held_bits_); }
 
  private:
   Bytes bytes_;
-  int used_ = 0;
+  uint64_t held_ = 0;
+  int held_bits_ = 0;
 };
 
 // How a deflate block that holds nothing is written.
@@ -183,12 +188,15 @@ inline Bytes largest_rgba16_png(bool interlaced, int noisy_rows_in_256, size_t d
   const Bytes deflated = deflate_rows(rows.size(), [&](size_t i, Bytes& line) {
     const Row& row = rows[i];
     const bool noisy = int(i % 256) < noisy_rows_in_256;
-    line.assign(1, 0);  // no filter
+    line.assign(1 + size_t(kSide - row.first_x + row.step_x - 1) / row.step_x * 8, 0);  // no filter
+    size_t at = 1;
     for (uint32_t x = row.first_x; x < kSide; x += row.step_x) {
-      for (int channel = 0; channel < 4; ++channel) {
-        noise = noise * 1664525u + 1013904223u;
-        line.push_back(channel == 3 ? 0xFF : largest_png_level(x, row.y, channel));
-        line.push_back(noisy ? uint8_t(noise >> 24) : 0);
+      for (int channel = 0; channel < 4; ++channel, at += 2) {
+        line[at] = channel == 3 ? 0xFF : largest_png_level(x, row.y, channel);
+        if (noisy) {
+          noise = noise * 1664525u + 1013904223u;
+          line[at + 1] = uint8_t(noise >> 24);
+        }
       }
     }
   });

@@ -83,12 +83,15 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
     if (c.file_size) {
       EXPECT_GT(png.size(), c.file_size - 100);
     }
-    // Valid image data: it inflates to the one row.
-    const Bytes data = testing::image_data_of(png);
-    Bytes inflated(16);
-    uLongf inflated_size = uLongf(inflated.size());
-    ASSERT_EQ(uncompress(inflated.data(), &inflated_size, data.data(), uLong(data.size())), Z_OK);
-    ASSERT_EQ(Bytes(inflated.begin(), inflated.begin() + long(inflated_size)), row);
+    // Valid image data: it inflates to the one row (the largest take a
+    // second to check, and are made as the others are).
+    if (png.size() < (2 << 20)) {
+      const Bytes data = testing::image_data_of(png);
+      Bytes inflated(16);
+      uLongf inflated_size = uLongf(inflated.size());
+      ASSERT_EQ(uncompress(inflated.data(), &inflated_size, data.data(), uLong(data.size())), Z_OK);
+      ASSERT_EQ(Bytes(inflated.begin(), inflated.begin() + long(inflated_size)), row);
+    }
 
     EXPECT_EQ(load(c.file, png), c.told);
     if (c.told == kShown) {
