@@ -6,9 +6,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -115,18 +116,54 @@ inline Bytes with_empty_blocks_first(const Bytes& zlib_stream, size_t count, Emp
 // bytes, as encoders write it.
 inline Bytes png_in_chunks(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t colour_type,
                            bool interlaced, const Bytes& data, size_t chunk_size = 1 << 16) {
-  Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  Bytes header;
-  append_big_endian(header, width);
-  append_big_endian(header, height);
-  header.insert(header.end(), {bit_depth, colour_type, 0, 0, uint8_t(interlaced)});
-  append_png_chunk(out, "IHDR", header);
+  constexpr size_t kHeaderEnd = 8 + 12 + 13;
+  const Bytes header = png_from(width, height, bit_depth, colour_type, interlaced, {});
+  Bytes out(header.begin(), header.begin() + kHeaderEnd);
   for (size_t at = 0; at < data.size(); at += chunk_size)
     append_png_chunk(
         out, "IDAT",
         Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + chunk_size))));
   append_png_chunk(out, "IEND", {});
   return out;
+}
+
+// How LodePNG's encoder is to write a PNG: exactly this layout.
+struct PngLayout {
+  LodePNGColorType type = LCT_RGBA;
+  unsigned bit_depth = 8;
+  bool interlaced = false;
+  std::vector<uint32_t> palette = {};  // 0xAARRGGBB
+  bool stored = false;                 // deflate's stored blocks: rows at known places
+};
+
+// `pixels` of `input_type` and `input_depth` (as LodePNG takes them: packed
+// below 8 bits, big-endian at 16, palette indices into the layout's
+// palette) written in `layout`.
+inline Bytes lodepng_encode_as(const Bytes& pixels, unsigned width, unsigned height, const PngLayout& layout,
+                               LodePNGColorType input_type = LCT_RGBA, unsigned input_depth = 8) {
+  LodePNGState state;
+  lodepng_state_init(&state);
+  state.encoder.auto_convert = 0;
+  if (layout.stored) state.encoder.zlibsettings.btype = 0;
+  state.info_png.interlace_method = layout.interlaced;
+  state.info_png.color.colortype = layout.type;
+  state.info_png.color.bitdepth = layout.bit_depth;
+  state.info_raw.colortype = input_type;
+  state.info_raw.bitdepth = input_depth;
+  for (uint32_t colour : layout.palette) {
+    for (LodePNGColorMode* mode : {&state.info_png.color, &state.info_raw})
+      if (mode->colortype == LCT_PALETTE)
+        lodepng_palette_add(mode, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour),
+                            uint8_t(colour >> 24));
+  }
+  unsigned char* encoded = nullptr;
+  size_t size = 0;
+  const unsigned failed = lodepng_encode(&encoded, &size, pixels.data(), width, height, &state);
+  lodepng_state_cleanup(&state);
+  Bytes png(encoded, encoded + size);
+  std::free(encoded);
+  if (failed) throw std::runtime_error(lodepng_error_text(failed));
+  return png;
 }
 
 // The image data of a PNG, its chunks put together.

@@ -160,20 +160,11 @@ TEST_F(HostilePngBmp, PngsDecodeAsLodePngDecodedThem) {
           if (sixteen) raw.push_back(uint8_t(value >> 8));
           raw.push_back(uint8_t(value));
         }
-        LodePNGState state;
-        lodepng_state_init(&state);
-        state.encoder.auto_convert = 0;
-        state.info_png.interlace_method = interlace;
-        state.info_png.color.colortype = layout.type;
-        state.info_png.color.bitdepth = layout.bit_depth;
-        state.info_raw.colortype = layout.type;
-        state.info_raw.bitdepth = layout.bit_depth;
+        testing::PngLayout png_layout{layout.type, layout.bit_depth, interlace == 1};
         if (layout.type == LCT_PALETTE) {
           for (unsigned i = 0; i < levels; ++i) {
-            const uint8_t alpha = i % 3 ? 255 : uint8_t(i * 5);  // a transparency chunk too
-            lodepng_palette_add(&state.info_png.color, uint8_t(i * 37), uint8_t(255 - i), uint8_t(i * 11),
-                                alpha);
-            lodepng_palette_add(&state.info_raw, uint8_t(i * 37), uint8_t(255 - i), uint8_t(i * 11), alpha);
+            const uint32_t alpha = i % 3 ? 255 : i * 5 % 256;  // a transparency chunk too
+            png_layout.palette.push_back(alpha << 24 | (i * 37 % 256) << 16 | (255 - i) << 8 | i * 11 % 256);
           }
         }
         if (layout.bit_depth < 8) {  // packed, rows starting on a byte
@@ -189,13 +180,8 @@ TEST_F(HostilePngBmp, PngsDecodeAsLodePngDecodedThem) {
           }
           raw = packed;
         }
-        unsigned char* encoded = nullptr;
-        size_t encoded_size = 0;
-        const unsigned failed = lodepng_encode(&encoded, &encoded_size, raw.data(), width, height, &state);
-        lodepng_state_cleanup(&state);
-        const Bytes png(encoded, encoded + encoded_size);
-        std::free(encoded);
-        ASSERT_EQ(failed, 0u) << lodepng_error_text(failed);
+        const Bytes png =
+            testing::lodepng_encode_as(raw, width, height, png_layout, layout.type, layout.bit_depth);
 
         unsigned char* rgba = nullptr;
         unsigned lode_width = 0, lode_height = 0;
@@ -227,23 +213,11 @@ TEST_F(HostilePngBmp, PicturesCutShortAreShownAsFarAsTheyGoAndNamed) {
       const uint32_t pixel = testing::bmp_test_pixel(x, y);
       rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
     }
-  const auto png_of = [&](unsigned interlace) {
-    LodePNGState state;
-    lodepng_state_init(&state);
-    state.encoder.auto_convert = 0;
-    state.encoder.zlibsettings.btype = 0;  // stored, so a cut falls between known rows
-    state.info_png.interlace_method = interlace;
-    state.info_png.color.colortype = LCT_RGB;
-    state.info_raw.colortype = LCT_RGB;
-    unsigned char* encoded = nullptr;
-    size_t size = 0;
-    EXPECT_EQ(lodepng_encode(&encoded, &size, rgb.data(), 64, 96, &state), 0u);
-    lodepng_state_cleanup(&state);
-    Bytes png(encoded, encoded + size);
-    std::free(encoded);
-    return png;
+  const auto png_of = [&](bool interlaced) {
+    // Stored, so a cut falls between known rows.
+    return testing::lodepng_encode_as(rgb, 64, 96, {LCT_RGB, 8, interlaced, {}, true}, LCT_RGB);
   };
-  const Bytes png = png_of(0), interlaced = png_of(1);
+  const Bytes png = png_of(false), interlaced = png_of(true);
   const size_t data_at = 8 + 25 + 8;  // signature, header chunk, the data chunk's length and type
   const size_t row = 1 + 64 * 3;
   // Cut after 40 rows (a zlib header and a stored block header first).
