@@ -23,7 +23,7 @@ struct CoefficientJpeg {
   unsigned restart_interval = 0;
   JCOEF dc = 0, ac = 0;    // the first coefficient of each block, and the 63 others
   bool alternate = false;  // every other block negated, so each DC differs from the last
-  std::vector<jpeg_scan_info> scans;
+  std::vector<jpeg_scan_info> scans = {};
 };
 
 inline Bytes jpeg_of_coefficients(const CoefficientJpeg& picture) {

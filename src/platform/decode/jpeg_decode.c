@@ -376,15 +376,22 @@ static void decode(struct Decoder* d, const uint8_t* bytes, size_t size, unsigne
       cinfo->output_components != 4)
     refuse(d, "libjpeg gave another size than the header's");
   /* Only the top-left part is kept: libjpeg turns no more columns than
-     that into pixels, and no row below it is read. */
+     that into pixels, and no row below it is read. The colour of a pixel
+     at the right edge of the part is smoothed with the next one's, so a
+     column of MCUs more is decoded; each row is read over the start of the
+     next, which is read after it. */
   out->kept_width = out->width < FLEET_JPEG_KEPT_WIDTH ? out->width : FLEET_JPEG_KEPT_WIDTH;
   out->kept_height = out->height < FLEET_JPEG_KEPT_HEIGHT ? out->height : FLEET_JPEG_KEPT_HEIGHT;
-  if (out->kept_width < out->width) {
-    JDIMENSION left = 0, across = out->kept_width;
+  JDIMENSION across = out->width;
+  if (out->kept_width + 8u * cinfo->max_h_samp_factor < out->width) {
+    JDIMENSION left = 0;
+    across = out->kept_width + 8u * cinfo->max_h_samp_factor;
+    const JDIMENSION asked = across;
     jpeg_crop_scanline(cinfo, &left, &across);
-    if (left != 0 || across != out->kept_width) refuse(d, "libjpeg cannot keep its top-left part");
+    if (left != 0 || across != asked) refuse(d, "libjpeg cannot keep its top-left part");
   }
-  out->pixels = malloc((size_t)out->kept_width * out->kept_height * sizeof *out->pixels);
+  const size_t rows_and_overrun = (size_t)out->kept_width * out->kept_height + (across - out->kept_width);
+  out->pixels = malloc(rows_and_overrun * sizeof *out->pixels);
   if (!out->pixels) refuse(d, "out of memory while decoding it");
   while (cinfo->output_scanline < out->kept_height) {
     JSAMPROW row = (JSAMPROW)(out->pixels + (size_t)cinfo->output_scanline * out->kept_width);
