@@ -56,22 +56,23 @@ Bytes detailed_rgb(int width, int height) {
   return rgb;
 }
 
-// A progressive picture declaring `width` x `height` pixels whose scans are
-// headers alone, or a byte of data each: every restart interval of one MCU
-// is then missing, and libjpeg decodes each one from zero bits.
-Bytes hollow_jpeg(uint16_t width, uint16_t height, unsigned restart_interval, size_t data_kept) {
+// A progressive picture of `width` x `height` pixels at full colour, with a
+// restart interval of one MCU, whose every interval is there and empty:
+// libjpeg decodes each from zero bits. A few bytes an interval.
+Bytes empty_restarts_jpeg(uint16_t width, uint16_t height) {
   CoefficientJpeg picture{.width = 16,
                           .height = 16,
                           .components = 3,
-                          .restart_interval = restart_interval,
+                          .restart_interval = 1,
                           .dc = 100,
                           .ac = 100,
                           .alternate = true};
   picture.scans = {{3, {0, 1, 2}, 0, 0, 0, 0}};
   for (int c = 0; c < 3; ++c) picture.scans.push_back({1, {c}, 1, 63, 0, 1});
   for (int c = 0; c < 3; ++c) picture.scans.push_back({1, {c}, 1, 63, 1, 0});
-  return testing::with_declared_size(testing::with_scan_data_cut(jpeg_of_coefficients(picture), data_kept),
-                                     width, height);
+  const size_t blocks = (size_t(width) + 7) / 8 * ((size_t(height) + 7) / 8);  // an MCU in every scan
+  return testing::with_declared_size(
+      testing::with_empty_restart_intervals(jpeg_of_coefficients(picture), blocks), width, height);
 }
 
 // Arithmetic coding packs a scan that makes libjpeg work for every
@@ -100,9 +101,9 @@ TEST_F(HostileJpegs, CostlyScansAreRefusedBeforeTheyAreDecoded) {
        "not shown: it has more than 100 scans"},
       {"large_coefficients.jpg", jpeg_of_coefficients(large_coefficients),
        "not shown: " + std::string(kTooMuchWork)},
-      {"empty_restarts.jpg", hollow_jpeg(4096, 4096, 1, 1), "not shown: " + std::string(kTooMuchWork)},
+      {"empty_restarts.jpg", empty_restarts_jpeg(4096, 4096), "not shown: " + std::string(kTooMuchWork)},
       // Worth decoding: each interval of a picture of the game's size.
-      {"empty_restarts_small.jpg", hollow_jpeg(640, 480, 1, 1),
+      {"empty_restarts_small.jpg", empty_restarts_jpeg(640, 480),
        "shown as far as it goes: Corrupt JPEG data: premature end of data segment"},
       // The same scans at the game's size take a few milliseconds.
       {"refined_small.jpg", testing::dense_refinement_jpeg(640, 480, 100, true), kShown},

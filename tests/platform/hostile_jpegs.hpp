@@ -116,6 +116,22 @@ inline Bytes with_scan_data_cut(const Bytes& jpeg, size_t kept = 0) {
   }
 }
 
+// The file with the data of every scan replaced by `intervals` - 1 restart
+// markers: each restart interval is there and empty, and libjpeg decodes
+// it from zero bits.
+inline Bytes with_empty_restart_intervals(const Bytes& jpeg, size_t intervals) {
+  const Bytes cut = with_scan_data_cut(jpeg);
+  Bytes out;
+  size_t at = 0;
+  for (size_t data = scan_data_at(cut); data < cut.size(); data = scan_data_at(cut, at)) {
+    out.insert(out.end(), cut.begin() + long(at), cut.begin() + long(data));
+    for (size_t i = 0; i + 1 < intervals; ++i) out.insert(out.end(), {0xFF, uint8_t(0xD0 + i % 8)});
+    at = data;
+  }
+  out.insert(out.end(), cut.begin() + long(at), cut.end());
+  return out;
+}
+
 // The file with the frame header made to declare another size.
 inline Bytes with_declared_size(Bytes jpeg, uint16_t width, uint16_t height) {
   for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
