@@ -51,20 +51,23 @@ struct Walk {
   double work; /* nanoseconds of this machine's decoding, at worst */
 };
 
-/* What decoding costs at worst, in nanoseconds, measured on the
-   development machine (an 8-core x86-64, release build) with libjpeg-turbo
-   2.1 on pictures made to cost the most for their size: every coefficient
-   nonzero, of the largest magnitude the coding allows, coded so that the
-   data is as short as it can be. bench/picture_decode_worst.cpp holds
-   them; each constant is the worst seen with about a quarter more.
+/* What decoding costs at worst, in nanoseconds of the development machine
+   (an 8-core x86-64 at 2.1 GHz, release build, libjpeg-turbo 2.1), each
+   constant at or above the worst seen on pictures made to cost the most
+   for their size: every coefficient nonzero or of the largest magnitude
+   the coding allows, and data as short as the coding can make it.
+   bench/picture_decode_worst.cpp holds the costliest of them.
 
    Huffman coding spends at least a bit on every coefficient it decodes, so
-   beyond a few nanoseconds a block its cost follows the data, except that
-   each restart interval begins afresh: an interval whose data is missing
-   still decodes its first MCU from zero bits. Arithmetic coding can decode
-   a whole block of large coefficients from a fraction of a byte, so its
-   cost follows the blocks alone. A band is the coefficients a scan covers
-   in each block (64 for a sequential scan). */
+   beyond a few nanoseconds a block its cost follows the data (seen: 27 ns
+   a byte of a first pass, 51 of a refinement), except that each restart
+   interval begins afresh: an interval that is there and empty still
+   decodes its first MCU from zero bits (seen: 600 ns a block of 63
+   coefficients). Arithmetic coding can decode a whole block of large
+   coefficients from a byte, so its cost follows the blocks alone (seen:
+   150 ns a first DC pass, 10 a DC refinement; for 63 AC coefficients
+   9.8 us a first pass and 450 ns a refinement). A band is the coefficients
+   a scan covers in each block (64 for a sequential scan). */
 #define HUFFMAN_BLOCK 12.0                 /* every block, even in a run of empty ones */
 #define HUFFMAN_COEFFICIENT 1.0            /* every coefficient of the band, even zero */
 #define HUFFMAN_FIRST_BYTE 32.0            /* every byte of a sequential or first scan's data */
@@ -201,8 +204,9 @@ static double scan_work(const struct Walk* w, const struct ScanPlan* plan, unsig
 
 /* A scan header; 0 where libjpeg would refuse it, or past the most scans. */
 static int read_scan(struct Walk* w, const uint8_t* segment, unsigned length, unsigned long long data_bytes) {
+  if (!w->framed || length < 3) return 0;
   const int count = segment[2];
-  if (!w->framed || count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2u * count) return 0;
+  if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2u * count) return 0;
   if (w->scans == FLEET_JPEG_MOST_SCANS) {
     w->too_many_scans = 1;
     return 0;
@@ -212,7 +216,7 @@ static int read_scan(struct Walk* w, const uint8_t* segment, unsigned length, un
   plan->components = count;
   for (int i = 0; i < count; ++i) {
     int found = -1;
-    for (int c = 0; c < w->components; ++c)
+    for (int c = 0; c < w->components && found < 0; ++c)
       if (w->id[c] == segment[3 + 2 * i]) found = c;
     if (found < 0) return 0;
     in_scan[i] = found;
