@@ -111,7 +111,9 @@ static int next_marker(const uint8_t* bytes, size_t size, size_t* at) {
 static int is_restart(int marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
 /* The length of a scan's data from `at`: up to the next marker that is not
-   a restart, or the end of the file. */
+   a restart, or the end of the file. A marker below the frame headers' is
+   no marker libjpeg knows, and where a restart is due it passes over it to
+   find the next one and decodes on, so the data goes on past it. */
 static size_t scan_data_length(const uint8_t* bytes, size_t size, size_t at) {
   size_t i = at;
   while (i < size) {
@@ -122,7 +124,7 @@ static size_t scan_data_length(const uint8_t* bytes, size_t size, size_t at) {
     size_t next = i + 1;
     while (next < size && bytes[next] == 0xFF) ++next;
     if (next >= size) return size - at;
-    if (bytes[next] != 0 && !is_restart(bytes[next])) return i - at;
+    if (bytes[next] >= 0xC0 && !is_restart(bytes[next])) return i - at;
     i = next + 1;
   }
   return size - at;
