@@ -37,16 +37,7 @@ Bytes grey_rgb(int side) { return Bytes(size_t(side) * size_t(side) * 3, 0x80); 
 
 // Fine detail everywhere, so the scan data is as dense as the cap allows
 // and Huffman decoding has the most to read.
-Bytes detailed_rgb(int side) {
-  Bytes rgb(size_t(side) * size_t(side) * 3);
-  uint32_t state = 12345;
-  for (size_t i = 0; i < rgb.size(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    const size_t pixel = i / 3, x = pixel % size_t(side), y = pixel / size_t(side);
-    rgb[i] = uint8_t((x + y) / 32 + (state >> 24) % 24);
-  }
-  return rgb;
-}
+Bytes detailed_rgb(int side) { return fleet::testing::detailed_rgb(side, side); }
 
 void BM_ScanBomb(benchmark::State& state) {
   static const Bytes bomb = fleet::testing::scan_bomb(fleet::kDataFileCap);

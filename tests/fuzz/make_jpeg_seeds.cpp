@@ -23,12 +23,6 @@ void write(const std::string& folder, const char* name, const Bytes& bytes) {
   }
 }
 
-Bytes detailed_rgb(int width, int height) {
-  Bytes rgb(size_t(width) * size_t(height) * 3);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 37 % 251);
-  return rgb;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -44,18 +44,6 @@ class HostileJpegs : public testing::PictureFolder {
 // Grey pixels of width x height red, green, blue samples.
 Bytes grey_rgb(int width, int height) { return Bytes(size_t(width) * size_t(height) * 3, 0x80); }
 
-// Fine detail everywhere, so the scan data is long.
-Bytes detailed_rgb(int width, int height) {
-  Bytes rgb(size_t(width) * size_t(height) * 3);
-  uint32_t state = 12345;
-  for (size_t i = 0; i < rgb.size(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    const size_t pixel = i / 3, x = pixel % size_t(width), y = pixel / size_t(width);
-    rgb[i] = uint8_t((x + y) / 32 + (state >> 24) % 24);
-  }
-  return rgb;
-}
-
 // A progressive picture of `width` x `height` pixels at full colour, with a
 // restart interval of one MCU, whose every interval is there and empty:
 // libjpeg decodes each from zero bits. A few bytes an interval.
@@ -86,7 +74,7 @@ TEST_F(HostileJpegs, CostlyScansAreRefusedBeforeTheyAreDecoded) {
   CoefficientJpeg large_coefficients{
       .width = 2048, .height = 2048, .components = 3, .arithmetic = true, .dc = 0, .ac = 16384};
   for (int c = 0; c < 3; ++c) large_coefficients.scans.push_back({1, {c}, 0, 63, 0, 0});
-  const Bytes rgb = detailed_rgb(640, 480);
+  const Bytes rgb = testing::detailed_rgb(640, 480);
   struct Case {
     const char* file;
     Bytes bytes;
@@ -128,7 +116,7 @@ TEST_F(HostileJpegs, CostlyScansAreRefusedBeforeTheyAreDecoded) {
 // up to about 1.3 million pixels (the test above shows the game's size).
 TEST(JpegWork, ValidPicturesAtTheLargestSideAreDecoded) {
   constexpr int kSide = 1024;
-  const Bytes detailed = detailed_rgb(kSide, kSide);
+  const Bytes detailed = testing::detailed_rgb(kSide, kSide);
   struct Case {
     const char* name;
     Bytes bytes;
@@ -179,34 +167,6 @@ WholePicture decode_whole(const Bytes& jpeg) {
   return whole;
 }
 
-// libjpeg's encoder at its default sampling: colour at half resolution
-// both ways, which the decoder smooths across block edges.
-Bytes subsampled_jpeg(const Bytes& rgb, int width, int height, bool progressive) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.in_color_space = JCS_RGB;
-  cinfo.input_components = 3;
-  jpeg_set_defaults(&cinfo);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(rgb.data()) + size_t(cinfo.next_scanline) * size_t(width) * 3;
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
-
 Bytes file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -225,11 +185,14 @@ TEST(JpegKeptPart, OnlyTheTopLeftPartIsKeptAsTheWholePictureHasIt) {
                              {"intro.jpg", file_bytes(std::string(FLEET_DATA_DIR) + "/intro.jpg")}};
   const int sizes[][2] = {{1000, 700}, {701, 300}, {300, 701}, {640, 480}, {33, 17}};
   for (const auto& size : sizes) {
-    const Bytes rgb = detailed_rgb(size[0], size[1]);
+    const Bytes rgb = testing::detailed_rgb(size[0], size[1]);
     const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     cases.push_back({name + " full colour", testing::encode_jpeg(rgb, size[0], size[1], JCS_RGB)});
-    cases.push_back({name + " subsampled", subsampled_jpeg(rgb, size[0], size[1], false)});
-    cases.push_back({name + " subsampled progressive", subsampled_jpeg(rgb, size[0], size[1], true)});
+    cases.push_back(
+        {name + " subsampled", testing::encode_jpeg(rgb, size[0], size[1], JCS_RGB, {.subsampled = true})});
+    cases.push_back(
+        {name + " subsampled progressive",
+         testing::encode_jpeg(rgb, size[0], size[1], JCS_RGB, {.progressive = true, .subsampled = true})});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,10 +219,10 @@ TEST(JpegKeptPart, OnlyTheTopLeftPartIsKeptAsTheWholePictureHasIt) {
 // refused before anything is decoded. Rows below the kept part are never
 // read, so a file cut short there is whole as far as the game shows it.
 TEST_F(HostileJpegs, APictureCutShortIsNamed) {
-  const Bytes baseline = testing::encode_jpeg(detailed_rgb(64, 48), 64, 48, JCS_RGB);
+  const Bytes baseline = testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB);
   const Bytes progressive =
-      testing::encode_jpeg(detailed_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});
-  const Bytes tall = testing::encode_jpeg(detailed_rgb(64, 2000), 64, 2000, JCS_RGB);
+      testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});
+  const Bytes tall = testing::encode_jpeg(testing::detailed_rgb(64, 2000), 64, 2000, JCS_RGB);
   const Bytes large_progressive =
       testing::encode_jpeg(grey_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});
   const size_t data = testing::scan_data_at(baseline);

@@ -27,56 +27,57 @@ struct CoefficientJpeg {
 };
 
 inline Bytes jpeg_of_coefficients(const CoefficientJpeg& picture) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(picture.width);
-  cinfo.image_height = JDIMENSION(picture.height);
-  cinfo.input_components = picture.components;
-  cinfo.in_color_space = picture.components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
-  jpeg_set_defaults(&cinfo);
-  unsigned ones[DCTSIZE2];
-  for (unsigned& q : ones) q = 1;
-  for (int table = 0; table < 2; ++table) jpeg_add_quant_table(&cinfo, table, ones, 100, TRUE);
-  cinfo.arith_code = picture.arithmetic;
-  cinfo.optimize_coding = !picture.arithmetic;  // Huffman tables that fit coefficients of any size
-  cinfo.restart_interval = picture.restart_interval;
-  if (!picture.scans.empty()) {
-    cinfo.scan_info = picture.scans.data();
-    cinfo.num_scans = int(picture.scans.size());
-  }
   std::vector<jvirt_barray_ptr> arrays(size_t(picture.components));
-  for (int c = 0; c < picture.components; ++c) {
-    jpeg_component_info& component = cinfo.comp_info[c];
-    component.h_samp_factor = component.v_samp_factor = 1;
-    component.width_in_blocks = JDIMENSION((picture.width + 7) / 8);
-    component.height_in_blocks = JDIMENSION((picture.height + 7) / 8);
-    arrays[size_t(c)] =
-        cinfo.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE,
-                                       component.width_in_blocks, component.height_in_blocks, 1);
-  }
-  jpeg_write_coefficients(&cinfo, arrays.data());
-  for (int c = 0; c < picture.components; ++c) {
-    const jpeg_component_info& component = cinfo.comp_info[c];
-    for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
-      JBLOCKARRAY blocks = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                         arrays[size_t(c)], row, 1, TRUE);
-      for (JDIMENSION column = 0; column < component.width_in_blocks; ++column) {
-        const JCOEF sign = picture.alternate && column % 2 ? -1 : 1;
-        blocks[0][column][0] = JCOEF(sign * picture.dc);
-        for (int k = 1; k < DCTSIZE2; ++k) blocks[0][column][k] = JCOEF(sign * picture.ac);
+  return compress_jpeg([&](jpeg_compress_struct& cinfo) {
+    cinfo.image_width = JDIMENSION(picture.width);
+    cinfo.image_height = JDIMENSION(picture.height);
+    cinfo.input_components = picture.components;
+    cinfo.in_color_space = picture.components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    unsigned ones[DCTSIZE2];
+    for (unsigned& q : ones) q = 1;
+    for (int table = 0; table < 2; ++table) jpeg_add_quant_table(&cinfo, table, ones, 100, TRUE);
+    cinfo.arith_code = picture.arithmetic;
+    cinfo.optimize_coding = !picture.arithmetic;  // Huffman tables made for these coefficients
+    cinfo.restart_interval = picture.restart_interval;
+    if (!picture.scans.empty()) {
+      cinfo.scan_info = picture.scans.data();
+      cinfo.num_scans = int(picture.scans.size());
+    }
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    for (int c = 0; c < picture.components; ++c) {
+      jpeg_component_info& component = cinfo.comp_info[c];
+      component.h_samp_factor = component.v_samp_factor = 1;
+      component.width_in_blocks = JDIMENSION((picture.width + 7) / 8);
+      component.height_in_blocks = JDIMENSION((picture.height + 7) / 8);
+      arrays[size_t(c)] = cinfo.mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, component.width_in_blocks,
+                                                         component.height_in_blocks, 1);
+    }
+    jpeg_write_coefficients(&cinfo, arrays.data());
+    for (int c = 0; c < picture.components; ++c) {
+      for (JDIMENSION row = 0; row < cinfo.comp_info[c].height_in_blocks; ++row) {
+        JBLOCKARRAY blocks = cinfo.mem->access_virt_barray(common, arrays[size_t(c)], row, 1, TRUE);
+        for (JDIMENSION column = 0; column < cinfo.comp_info[c].width_in_blocks; ++column) {
+          const JCOEF sign = picture.alternate && column % 2 ? -1 : 1;
+          blocks[0][column][0] = JCOEF(sign * picture.dc);
+          for (int k = 1; k < DCTSIZE2; ++k) blocks[0][column][k] = JCOEF(sign * picture.ac);
+        }
       }
     }
+  });
+}
+
+// Red, green and blue samples of width x height pixels with fine detail
+// everywhere, so the scan data is as long as the quality allows.
+inline Bytes detailed_rgb(int width, int height) {
+  Bytes rgb(size_t(width) * size_t(height) * 3);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const size_t pixel = i / 3, x = pixel % size_t(width), y = pixel / size_t(width);
+    rgb[i] = uint8_t((x + y) / 32 + (state >> 24) % 24);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return rgb;
 }
 
 // A grey progressive picture whose every coefficient is nonzero, in
