@@ -112,8 +112,9 @@ TEST_F(HostileJpegs, CostlyScansAreRefusedBeforeTheyAreDecoded) {
 // Huffman-coded pictures at the largest side fit in it, as detailed as the
 // data-file cap allows (a sixteenth of it here). Checked against a largest
 // side of 1024, so the pictures stay small; the benchmark decodes them at
-// 4096. Arithmetic-coded pictures cost more for their blocks and are taken
-// up to about 1.3 million pixels (the test above shows the game's size).
+// 4096. Arithmetic-coded pictures cost more for their blocks: progressive
+// ones are taken up to about a million pixels (the test above shows the
+// game's size).
 TEST(JpegWork, ValidPicturesAtTheLargestSideAreDecoded) {
   constexpr int kSide = 1024;
   const Bytes detailed = testing::detailed_rgb(kSide, kSide);
