@@ -139,6 +139,54 @@ TEST(JpegWork, ValidPicturesAtTheLargestSideAreDecoded) {
   }
 }
 
+// `insert` put before every scan header.
+Bytes before_each_scan(const Bytes& jpeg, const Bytes& insert) {
+  Bytes out;
+  for (size_t i = 0; i < jpeg.size(); ++i) {
+    if (i + 1 < jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+      out.insert(out.end(), insert.begin(), insert.end());
+    out.push_back(jpeg[i]);
+  }
+  return out;
+}
+
+// The scans are costed from the markers as libjpeg follows them, and a scan
+// libjpeg finds where the walk found none refuses the picture; so what
+// libjpeg passes over between scans must not hide one, nor end the walk.
+TEST(JpegWalk, WhatLibjpegPassesOverBetweenScansIsPassedOver) {
+  const Bytes jpeg =
+      testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});
+  FleetJpeg whole;
+  fleet_jpeg_decode(jpeg.data(), jpeg.size(), kLargestPictureSide, &whole);
+  ASSERT_EQ(whole.outcome, FLEET_JPEG_DECODED) << whole.problem;
+  const std::vector<uint32_t> pixels(whole.pixels, whole.pixels + 64 * 48);
+  std::free(whole.pixels);
+  struct Case {
+    const char* name;
+    Bytes insert;
+  };
+  const Case cases[] = {
+      {"fill bytes", {0xFF, 0xFF, 0xFF}},
+      {"stray bytes", {0x12, 0xFF, 0x00, 0x34}},
+      {"restart markers", {0xFF, 0xD3, 0xFF, 0xD7}},
+      {"a comment", {0xFF, 0xFE, 0x00, 0x05, 'a', 'b', 'c'}},
+      {"a comment of no length", {0xFF, 0xFE, 0x00, 0x00}},
+      {"an application segment of length one", {0xFF, 0xE5, 0x00, 0x01}},
+      {"a restart interval of none", {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes odd = before_each_scan(jpeg, c.insert);
+    FleetJpeg out;
+    fleet_jpeg_decode(odd.data(), odd.size(), kLargestPictureSide, &out);
+    EXPECT_EQ(out.outcome, FLEET_JPEG_DECODED) << out.problem;
+    if (out.pixels) {
+      EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), out.pixels));
+    }
+    std::free(out.pixels);
+  }
+}
+
 // libjpeg's own decode of the whole picture, as 0xFFRRGGBB rows.
 struct WholePicture {
   int width = 0, height = 0;

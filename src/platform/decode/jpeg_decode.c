@@ -247,7 +247,14 @@ static void walk(const uint8_t* bytes, size_t size, struct Walk* w) {
     if (at + 2 > size) return;
     const unsigned length = two_bytes(bytes + at);
     const uint8_t* segment = bytes + at;
-    if (length < 2 || length > size - at) return;
+    const int skipped = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+    if (length > size - at) return;
+    if (length < 2) {
+      /* libjpeg passes over a segment it skips from its length field alone */
+      if (!skipped) return;
+      at += 2;
+      continue;
+    }
     at += length;
     switch (marker) {
       case 0xC0:
@@ -269,12 +276,10 @@ static void walk(const uint8_t* bytes, size_t size, struct Walk* w) {
       }
       case 0xC4:
       case 0xCC:
-      case 0xDB:
-      case 0xDC:
-      case 0xFE: break; /* tables, DNL, comments */
+      case 0xDB: break; /* tables */
       default:
-        if (marker >= 0xE0 && marker <= 0xEF) break; /* application segments */
-        return; /* another coding process or an unknown marker: libjpeg refuses it */
+        if (skipped) break; /* application segments, comments, DNL */
+        return;             /* another coding process or an unknown marker: libjpeg refuses it */
     }
   }
 }
