@@ -56,6 +56,8 @@ DecodedPicture decode_bmp_picture(std::span<const uint8_t> bytes) {
   return {page_from_rgba(pixels), {}, pixels.cut_short ? kCutShort : ""};
 }
 
+static_assert(FLEET_JPEG_KEPT_WIDTH == kKeptPictureWidth && FLEET_JPEG_KEPT_HEIGHT == kKeptPictureHeight);
+
 DecodedPicture decode_jpeg(std::span<const uint8_t> bytes) {
   FleetJpeg jpeg;
   fleet_jpeg_decode(bytes.data(), bytes.size(), kLargestPictureSide, &jpeg);
@@ -65,10 +67,11 @@ DecodedPicture decode_jpeg(std::span<const uint8_t> bytes) {
     case FLEET_JPEG_REFUSED: return refused(jpeg.problem);
     case FLEET_JPEG_DECODED: break;
   }
-  // libjpeg wrote each pixel as 0xFFRRGGBB already.
-  Page page = Page::picture(int(jpeg.width), int(jpeg.height));
-  page.argb.assign(pixels.get(), pixels.get() + size_t(jpeg.width) * jpeg.height);
-  return {std::move(page), {}, {}};
+  // libjpeg wrote each pixel as 0xFFRRGGBB already, of the top-left part
+  // alone.
+  Page page = Page::picture(int(jpeg.kept_width), int(jpeg.kept_height));
+  page.argb.assign(pixels.get(), pixels.get() + size_t(jpeg.kept_width) * jpeg.kept_height);
+  return {std::move(page), {}, jpeg.damage};
 }
 
 DecodedPicture decode_png(std::span<const uint8_t> bytes) {
