@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 using namespace fleet::testing;
 
 TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) {
-  const fs::path dir = fresh_dir("damaged_data");
+  const ScratchFolder scratch = fresh_dir("damaged_data");
+  const fs::path& dir = scratch.path();
   const fs::path data = linked_data_folder(dir);
   for (const char* name : {"ZETH.DAT", "quotes.DAT", "zeth1.ogg", "title.jpg", "m_title.ogg"})
     fs::remove(data / name);
@@ -31,7 +32,7 @@ TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) 
 
   // Yes to both boxes, the accent colour, then the title waits.
   const RunnerRun run =
-      run_runner(dir, "--clock 36000 --data " + quoted(data.string()) + " --keys 'box:yes box:yes space'");
+      run_runner(dir, {"--clock", "36000", "--data", data.string(), "--keys", "box:yes box:yes space"});
   const std::string said = read_file(run.file("stderr"));
   EXPECT_EQ(run.exit_code, 0) << said;
 
@@ -47,7 +48,6 @@ TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) 
                 "last-fleet: sound data\\m_title.ogg not played: not found",
                 "last-fleet: sound data\\zeth1.ogg not played: not a regular file",
             }));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/data_read.hpp"
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 #include "voyage/voyage.hpp"
 
@@ -21,12 +22,6 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
@@ -46,7 +41,8 @@ class Files : public ::testing::Test {
     return codes;
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("fleet_files_" + std::to_string(::getpid()));
+  const testing::ScratchFolder scratch_{"files"};
+  const fs::path dir_ = scratch_.path();
   testing::HeadlessGame g_{dir_};
   Platform& p_ = g_.platform;
 };
