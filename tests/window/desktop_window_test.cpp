@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -415,7 +416,7 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
           return *bad == 0 && g && g->width == kScreenW;  // full screen is asked for at start-up
         },
         seconds);
-    if (!ok) keep_failed_shot(shot, "game");
+    if (!ok) std::printf("the window showed something else%s\n", keep_failed_shot(shot, "game").c_str());
     return ok;
   };
 
@@ -515,7 +516,7 @@ TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   auto shows = [&](const std::vector<uint32_t>& expected, const char* what) {
     const bool ok =
         eventually([&] { return (bad = window_mismatches(xc, window, expected, shot)) == 0; }, 20);
-    if (!ok) keep_failed_shot(shot, what);
+    if (!ok) std::printf("the window showed something else%s\n", keep_failed_shot(shot, what).c_str());
     return ok;
   };
   xtest::run(x.display(), {"xdotool", "key", "space"});
