@@ -63,30 +63,32 @@ fs::path a_data_folder(const fs::path& scratch) {
   fs::create_directory(scratch / "data");
   return scratch / "data";
 }
+fs::path no_data_folder(const fs::path& scratch) { return scratch / "data"; }
+fs::path a_file_for_the_data_folder(const fs::path& scratch) {
+  std::ofstream(scratch / "data") << "not a folder";
+  return scratch / "data";
+}
 
-TEST(DataFileFailures, AFileThatCannotBeReadNamesTheWholeFolderAndTheReason) {
+TEST(DataFileFailures, AFileThatCannotBeReadOrSavedNamesTheWholeFolderAndTheReason) {
+  enum Try { Read, Save };
   const struct {
     const char* what;
+    Try attempt;  // reading ZETH.DAT or saving SAVE1
     MakeData make;
     const char* box;  // the box as it always was
     const char* why;
   } kCases[] = {
-      {"no data folder", [](const fs::path& s) { return s / "data"; }, "#76 data\\ZETH.DAT; ",
-       "No such file or directory"},
-      {"a file where the data folder should be",
-       [](const fs::path& s) {
-         std::ofstream(s / "data") << "not a folder";
-         return s / "data";
-       },
-       "#76 data\\ZETH.DAT; ", "Not a directory"},
-      {"no such file", a_data_folder, "#53 data\\ZETH.DAT; ", "No such file or directory"},
-      {"a folder in its place",
+      {"no data folder", Read, no_data_folder, "#76 data\\ZETH.DAT; ", "No such file or directory"},
+      {"a file where the data folder should be", Read, a_file_for_the_data_folder, "#76 data\\ZETH.DAT; ",
+       "Not a directory"},
+      {"no such file", Read, a_data_folder, "#53 data\\ZETH.DAT; ", "No such file or directory"},
+      {"a folder in its place", Read,
        [](const fs::path& s) {
          fs::create_directories(s / "data" / "ZETH.DAT");
          return s / "data";
        },
        "#53 data\\ZETH.DAT (not a regular file); ", "not a regular file"},
-      {"a link that leads to itself",
+      {"a link that leads to itself", Read,
        [](const fs::path& s) {
          fs::create_directory(s / "data");
          fs::create_symlink("ZETH.DAT", s / "data" / "ZETH.DAT");
@@ -94,18 +96,35 @@ TEST(DataFileFailures, AFileThatCannotBeReadNamesTheWholeFolderAndTheReason) {
        },
        "#75 data\\ZETH.DAT (cannot be read: Too many levels of symbolic links); ",
        "Too many levels of symbolic links"},
-      {"a data folder named with a trailing slash",
+      {"a data folder named with a trailing slash", Read,
        [](const fs::path& s) { return fs::path((s / "data").string() + "/"); }, "#76 data\\ZETH.DAT; ",
        "No such file or directory"},
+      {"saving with no data folder", Save, no_data_folder, "#76 data\\SAVE1; ", "No such file or directory"},
+      {"saving with a file where the data folder should be", Save, a_file_for_the_data_folder,
+       "#76 data\\SAVE1; ", "Not a directory"},
+      // The temporary copy is written whole; renaming it over a folder fails.
+      {"saving where a folder stands in the slot's place", Save,
+       [](const fs::path& s) {
+         fs::create_directories(s / "data" / "SAVE1" / "inside");
+         return s / "data";
+       },
+       "#57 data\\SAVE1; ", "Is a directory"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const testing::ScratchFolder scratch("read_failures");
+    const testing::ScratchFolder scratch("file_failures");
     const fs::path data = c.make(scratch.path());
-    const Told told = read_zeth(data);
+    const Told told = c.attempt == Read ? read_zeth(data) : save_slot(data);
     EXPECT_EQ(codes_and_details(told.boxes), c.box);
-    EXPECT_EQ(told.said,
-              "last-fleet: data folder " + (scratch / "data").string() + ": ZETH.DAT: " + c.why + "\n");
+    const std::string line = c.attempt == Read
+                                 ? "data folder " + (scratch / "data").string() + ": ZETH.DAT: " + c.why
+                                 : "cannot write " + (scratch / "data" / "SAVE1").string() + ": " + c.why;
+    EXPECT_EQ(told.said, "last-fleet: " + line + "\n");
+    if (c.attempt == Save && fs::is_directory(data)) {
+      std::vector<std::string> left;  // no temporary copy stays
+      for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{"SAVE1"});
+    }
   }
 }
 
@@ -118,44 +137,6 @@ TEST(DataFileFailures, ARelativeDataFolderIsNamedWhole) {
   EXPECT_EQ(codes_and_details(told.boxes), "#76 data\\ZETH.DAT; ");
   EXPECT_EQ(told.said, "last-fleet: data folder " + (fs::current_path() / relative).string() +
                            ": ZETH.DAT: No such file or directory\n");
-}
-
-TEST(DataFileFailures, ASaveThatCannotBeWrittenNamesTheWholeSlotAndTheReason) {
-  const struct {
-    const char* what;
-    MakeData make;
-    const char* box;
-    const char* why;
-  } kCases[] = {
-      {"no data folder", [](const fs::path& s) { return s / "data"; }, "#76 data\\SAVE1; ",
-       "No such file or directory"},
-      {"a file where the data folder should be",
-       [](const fs::path& s) {
-         std::ofstream(s / "data") << "not a folder";
-         return s / "data";
-       },
-       "#76 data\\SAVE1; ", "Not a directory"},
-      // The temporary copy is written whole; renaming it over a folder fails.
-      {"a folder where the slot should be",
-       [](const fs::path& s) {
-         fs::create_directories(s / "data" / "SAVE1" / "inside");
-         return s / "data";
-       },
-       "#57 data\\SAVE1; ", "Is a directory"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    const testing::ScratchFolder scratch("save_failures");
-    const fs::path data = c.make(scratch.path());
-    const Told told = save_slot(data);
-    EXPECT_EQ(codes_and_details(told.boxes), c.box);
-    EXPECT_EQ(told.said,
-              "last-fleet: cannot write " + (scratch / "data" / "SAVE1").string() + ": " + c.why + "\n");
-    std::vector<std::string> left;  // no temporary copy stays
-    if (fs::is_directory(data))
-      for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
-    EXPECT_LE(left.size(), 1u) << left.front();
-  }
 }
 
 // Runs `attempt` in a child process that is not the superuser (the tests run
