@@ -12,15 +12,15 @@
 
 #include "platform/headless/headless_backend.hpp"
 #include "platform/platform.hpp"
+#include "scratch_folder.hpp"
 
 namespace fleet::testing {
 
 class PictureFolder : public ::testing::Test {
  protected:
-  std::filesystem::path root = std::filesystem::temp_directory_path() /
-                               ("fleet_images_" + std::to_string(::getpid()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::path data = root / "data";
+  const ScratchFolder scratch{"images"};
+  const std::filesystem::path root = scratch.path();
+  const std::filesystem::path data = root / "data";
   HeadlessBackend backend;
   std::unique_ptr<Platform> platform;
 
@@ -28,10 +28,7 @@ class PictureFolder : public ::testing::Test {
     std::filesystem::create_directories(data);
     platform = std::make_unique<Platform>(backend, data);
   }
-  void TearDown() override {
-    platform.reset();
-    std::filesystem::remove_all(root);
-  }
+  void TearDown() override { platform.reset(); }
   void write(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/page.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/window_backend.hpp"
+#include "scratch_folder.hpp"
 #include "x_session.hpp"
 
 namespace fleet {
@@ -192,11 +194,11 @@ std::string window_scenario(Ending ending, int& exit_code) {
     if (!window) return fail("no window appeared");
     const std::string d = x.display();
     if (ending == Ending::GameReturns) {
-      xtest::run(d, "xdotool key q");
+      xtest::run(d, {"xdotool", "key", "q"});
       return;
     }
     if (ending == Ending::CloseWhileTheGameIsBusy) {
-      xtest::run(d, "xdotool key b");
+      xtest::run(d, {"xdotool", "key", "b"});
       if (!eventually([&] { return busy.load(); }, 10)) return fail("the game never got busy");
       // The program must end here, long before the game's step does.
       xc.close_window(window);
@@ -217,7 +219,8 @@ std::string window_scenario(Ending ending, int& exit_code) {
            " pixels differ" + keep_failed_shot(shot, "pattern"));
 
     // Keys as the game reads them.
-    xtest::run(d, "xdotool key --delay 30 a Z 9 space comma Return Escape BackSpace Tab Up Down Left Right");
+    xtest::run(d, {"xdotool", "key", "--delay", "30", "a", "Z", "9", "space", "comma", "Return", "Escape",
+                   "BackSpace", "Tab", "Up", "Down", "Left", "Right"});
     const std::vector<KeyCode> want = {{'a', 0}, {'Z', 0}, {'9', 0}, {' ', 0}, {',', 0}, {13, 0}, {27, 0},
                                        {8, 0},   {9, 0},   {0, 72},  {0, 80},  {0, 75},  {0, 77}};
     if (!eventually([&] { return received_count() >= want.size(); }, 10)) fail("keys did not all arrive");
@@ -232,7 +235,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
 
     // Alt+Enter switches to a window of the page's size and back, and never
     // reaches the game.
-    xtest::run(d, "xdotool key alt+Return");
+    xtest::run(d, {"xdotool", "key", "alt+Return"});
     if (!eventually(
             [&] {
               auto g = xc.geometry(window);
@@ -241,7 +244,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
             10))
       fail("Alt+Enter did not leave full screen");
     std::this_thread::sleep_for(300ms);
-    xtest::run(d, "xdotool key alt+Return");
+    xtest::run(d, {"xdotool", "key", "alt+Return"});
     if (!eventually(
             [&] {
               auto g = xc.geometry(window);
@@ -253,7 +256,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
     if (received_count() != want.size()) fail("Alt+Enter reached the game");
 
     // A picture page.
-    xtest::run(d, "xdotool key p");
+    xtest::run(d, {"xdotool", "key", "p"});
     if (!eventually(
             [&] {
               bad = window_mismatches(xc, window, frame_of(gradient), shot);
@@ -337,22 +340,6 @@ std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& d
   return read_png_rgb(out);
 }
 
-// A folder of this process's own under the temporary folder, removed with
-// everything in it when the test ends.
-struct ScratchFolder {
-  explicit ScratchFolder(const std::string& prefix)
-      : path(fs::temp_directory_path() / (prefix + std::to_string(getpid()))) {
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path path;
-};
-
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -371,8 +358,8 @@ double cpu_seconds(pid_t pid) {
 TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
-  const ScratchFolder scratch("fleet-window-");
-  const fs::path& dir = scratch.path;
+  const testing::ScratchFolder scratch("window");
+  const fs::path& dir = scratch.path();
 
   // The command screen of a new game as the headless backend draws it. The
   // star field and the population come from the clock's seed, which differs
@@ -429,7 +416,7 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
           return *bad == 0 && g && g->width == kScreenW;  // full screen is asked for at start-up
         },
         seconds);
-    if (!ok) keep_failed_shot(shot, "game");
+    if (!ok) std::printf("the window showed something else%s\n", keep_failed_shot(shot, "game").c_str());
     return ok;
   };
 
@@ -457,20 +444,20 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   int bad = 0;
   ASSERT_TRUE(shows(colour_screen, 30, &bad)) << bad << " pixels differ from the headless colour choice";
   EXPECT_LT(idle_share("colour choice"), kQuietShare) << "the game spins while the colour choice waits";
-  xtest::run(d, "xdotool key space");
+  xtest::run(d, {"xdotool", "key", "space"});
   ASSERT_TRUE(shows(title_screen, 10, &bad)) << bad << " pixels differ from the headless title";
   EXPECT_LT(idle_share("title menu"), kQuietShare) << "the game spins while the title menu waits";
-  xtest::run(d, "xdotool key Down Return Return Escape");
+  xtest::run(d, {"xdotool", "key", "Down", "Return", "Return", "Escape"});
   ASSERT_TRUE(shows(command_screen, 30, &bad)) << bad << " pixels differ from the headless command screen";
   // Enter would choose "Assign Crew" here: Alt+Enter must not reach the game.
-  xtest::run(d, "xdotool key alt+Return");
+  xtest::run(d, {"xdotool", "key", "alt+Return"});
   EXPECT_TRUE(eventually(
       [&] {
         auto g = xc.geometry(window);
         return g && g->width == 640;
       },
       10));
-  xtest::run(d, "xdotool key alt+Return");
+  xtest::run(d, {"xdotool", "key", "alt+Return"});
   EXPECT_TRUE(
       eventually([&] { return (bad = window_mismatches(xc, window, command_screen, shot)) == 0; }, 10))
       << "after Alt+Enter twice, " << bad << " pixels differ";
@@ -480,7 +467,7 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   RecordProperty("idle_cpu_percent", std::to_string(menu_share * 100.0));
   EXPECT_LT(menu_share, kQuietShare) << "the game spins while the command menu waits";
 
-  xtest::run(d, "xdotool key Return");
+  xtest::run(d, {"xdotool", "key", "Return"});
   EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, roster_screen, shot)) == 0; }, 10))
       << bad << " pixels differ from the headless crew roster";
   EXPECT_LT(idle_share("crew roster"), kQuietShare) << "the game spins while the crew roster waits";
@@ -497,8 +484,8 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
 TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
-  const ScratchFolder scratch("fleet-stderr-");
-  const fs::path& dir = scratch.path;
+  const testing::ScratchFolder scratch("stderr");
+  const fs::path& dir = scratch.path();
   const fs::path data = dir / "data";
   fs::create_directories(data);
   for (const auto& entry : fs::directory_iterator(FLEET_DATA_DIR))
@@ -529,13 +516,13 @@ TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   auto shows = [&](const std::vector<uint32_t>& expected, const char* what) {
     const bool ok =
         eventually([&] { return (bad = window_mismatches(xc, window, expected, shot)) == 0; }, 20);
-    if (!ok) keep_failed_shot(shot, what);
+    if (!ok) std::printf("the window showed something else%s\n", keep_failed_shot(shot, what).c_str());
     return ok;
   };
-  xtest::run(x.display(), "xdotool key space");
+  xtest::run(x.display(), {"xdotool", "key", "space"});
   ASSERT_TRUE(shows(title_screen, "title")) << bad << " pixels differ from the headless title";
   // The notice has been written by now; the window still takes keys.
-  xtest::run(x.display(), "xdotool key Down");
+  xtest::run(x.display(), {"xdotool", "key", "Down"});
   EXPECT_TRUE(shows(marker_moved, "title-down")) << bad << " pixels differ after Down";
 
   xc.close_window(window);
