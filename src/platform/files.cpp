@@ -93,6 +93,7 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   }
 
   opened.target = *path;
+  opened.under_way.emplace();
   const int fd = create_temporary(opened.target, opened.temporary);
   if (fd < 0) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
   opened.out = fdopen(fd, "wb");
@@ -119,7 +120,7 @@ void Platform::report_file_failure(OpenFile& file, int code, std::string detail)
 bool Platform::commit(OpenFile& file) {
   std::FILE* out = file.out;
   file.out = nullptr;
-  bool ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+  bool ok = std::fflush(out) == 0 && sync_to_disk(fileno(out)) == 0;
   ok = std::fclose(out) == 0 && ok;
   if (!ok) {
     std::error_code ec;
