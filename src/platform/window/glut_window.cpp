@@ -19,6 +19,7 @@
 
 #include "platform/temporary_file.hpp"
 #include "platform/window/audio_openal.hpp"
+#include "platform/window/expose_waker.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/window_backend.hpp"
 #include "platform/window/window_loop.hpp"
@@ -35,75 +36,6 @@ constexpr unsigned kSafetyTickMs = 250;
 // its next call into the backend, which is at once unless it is inside a
 // long step of its own.
 constexpr auto kGameEndGrace = std::chrono::milliseconds(500);
-
-// Wakes the window's event loop from the game thread: a synthetic Expose
-// sent through a connection of its own makes freeglut redraw, and the
-// redraw takes the new frame. Without it the loop would have to look every
-// frame, waking a sleeping program sixty times a second.
-class ExposeWaker {
- public:
-  ExposeWaker() {
-    Display* glut_display = glXGetCurrentDisplay();
-    window_ = glXGetCurrentDrawable();
-    if (glut_display && window_) display_ = XOpenDisplay(DisplayString(glut_display));
-    if (display_) {
-      waker_display_ = display_;
-      previous_handler_ = XSetErrorHandler(on_x_error);
-    }
-  }
-  ~ExposeWaker() {
-    if (!display_) return;
-    XCloseDisplay(display_);
-    XSetErrorHandler(previous_handler_);
-    waker_display_ = nullptr;
-  }
-  ExposeWaker(const ExposeWaker&) = delete;
-  ExposeWaker& operator=(const ExposeWaker&) = delete;
-  bool ok() const { return display_ != nullptr; }
-
-  // Called from the game thread only: the connection is used by no other
-  // thread but under the lock.
-  void wake() {
-    std::lock_guard lock(mutex_);
-    if (!enabled_) return;
-    XEvent ev{};
-    ev.xexpose.type = Expose;
-    ev.xexpose.window = window_;
-    ev.xexpose.width = 1;
-    ev.xexpose.height = 1;
-    ev.xexpose.count = 0;
-    XSendEvent(display_, window_, False, NoEventMask, &ev);
-    XFlush(display_);
-  }
-
-  // Before the window goes. The window is destroyed through freeglut's own
-  // connection, which the server does not order against this one: the round
-  // trip makes the server handle every wake already sent before anything
-  // freeglut asks from here on, and no wake is sent after it.
-  void disable() {
-    std::lock_guard lock(mutex_);
-    if (!enabled_) return;
-    enabled_ = false;
-    if (display_) XSync(display_, False);
-  }
-
- private:
-  // Xlib's error handler is one for the process: errors on the waker's
-  // connection (a wake that met a window already gone) cost nothing, and
-  // every other connection's go where they went before.
-  static int on_x_error(Display* display, XErrorEvent* error) {
-    if (display == waker_display_.load()) return 0;
-    return previous_handler_ ? previous_handler_(display, error) : 0;
-  }
-
-  static inline std::atomic<Display*> waker_display_{nullptr};
-  static inline XErrorHandler previous_handler_ = nullptr;
-
-  Display* display_ = nullptr;
-  GLXDrawable window_ = 0;
-  std::mutex mutex_;
-  bool enabled_ = true;
-};
 
 void tick(int);
 
@@ -260,7 +192,9 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
 
   GlutSystem system(backend);
   system.create_texture();
-  ExposeWaker waker;
+  Display* glut_display = glXGetCurrentDisplay();
+  ExposeWaker waker(glut_display ? DisplayString(glut_display) : "",
+                    glut_display ? glXGetCurrentDrawable() : 0);
   if (waker.ok()) {
     system.set_waker(&waker);
     backend.set_window_waker([&waker] { waker.wake(); });
