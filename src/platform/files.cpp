@@ -104,6 +104,7 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   }
 
   opened.target = *path;
+  opened.under_way.emplace();
   const int fd = create_temporary(opened.target, opened.temporary);
   if (fd < 0) {
     tell_unwritten_file(opened.target, errno);
@@ -153,7 +154,7 @@ int Platform::commit(OpenFile& file) {
   std::FILE* out = file.out;
   file.out = nullptr;
   int error = 0;
-  if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0) error = errno;
+  if (std::fflush(out) != 0 || sync_to_disk(fileno(out)) != 0) error = errno;
   if (std::fclose(out) != 0 && error == 0) error = errno;
   if (error != 0) {
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "fleet/fleet.hpp"
+#include "front/front.hpp"
 #include "platform/page.hpp"
+#include "platform/temporary_file.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/window_backend.hpp"
 #include "scratch_folder.hpp"
@@ -529,6 +533,125 @@ TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   const auto status = game.wait_exit(15);
   ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
   EXPECT_EQ(*status, 0);
+}
+
+// ---- a save under way when the window closes ----
+
+// The disk under the save scenarios. The save's first sync (its temporary
+// copy's) holds until the window has closed, then answers as the disk does:
+// slowly, with a failure, or never.
+enum class Disk { Slow, Failing, Dead };
+std::atomic<Disk> g_disk{Disk::Slow};
+std::atomic<bool> g_sync_began{false};
+std::atomic<WindowBackend*> g_save_backend{nullptr};
+
+int scenario_disk_sync(int fd) {
+  if (g_sync_began.exchange(true)) return ::fsync(fd);
+  WindowBackend* backend = g_save_backend.load();
+  while (backend && !backend->ending()) std::this_thread::sleep_for(5ms);
+  switch (g_disk.load()) {
+    case Disk::Slow:
+      // Three times the grace a busy game gets once the window is closed.
+      std::this_thread::sleep_for(1500ms);
+      return ::fsync(fd);
+    case Disk::Failing: errno = EIO; return -1;
+    case Disk::Dead:
+      for (;;) std::this_thread::sleep_for(1s);
+  }
+  return -1;
+}
+
+const char* const kSavedCaptain = "Rhea Calder";
+
+// The game's own "Save & Quit" box into slot 1 of `data`, with the window
+// closed while the save is being synced. Returns the program's exit code
+// when it returns at all; it may end the process instead.
+int save_while_closing(Disk disk, const fs::path& data, std::chrono::milliseconds longest_save_wait) {
+  xtest::Xvfb x(kScreenW, kScreenH);
+  if (!x.ok()) {
+    std::fprintf(stderr, "%s\n", x.error().c_str());
+    return 99;
+  }
+  ScopedDisplay scoped(x.display());
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  g_disk = disk;
+  replace_disk_sync_for_tests(scenario_disk_sync);
+
+  std::atomic<WindowBackend*> started{nullptr};
+  auto game = [&](Backend& backend) -> int {
+    g_save_backend = dynamic_cast<WindowBackend*>(&backend);
+    Platform platform(backend, data);
+    Game g(platform);
+    g.voyage.captain_name = kSavedCaptain;
+    started = g_save_backend.load();
+    save_and_quit(g);
+    return 5;  // never: the box ends the program
+  };
+  std::thread driver([&] {
+    xtest::XConnection xc(x.display());
+    const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
+    if (!eventually([&] { return started.load() != nullptr; }, 30) || !window) {
+      std::fprintf(stderr, "no window, or the game did not start\n");
+      if (window) xc.close_window(window);
+      return;
+    }
+    // Enter takes the box's first slot, as a player's would.
+    started.load()->key_pressed(KeyCode{13, 0});
+    if (!eventually([&] { return g_sync_began.load(); }, 30)) std::fprintf(stderr, "the save never began\n");
+    xc.close_window(window);
+  });
+  char name[] = "test_window";
+  char* argv[] = {name, nullptr};
+  const int code = run_desktop(1, argv, game, longest_save_wait);
+  driver.join();
+  return code;
+}
+
+TEST(DesktopSave, ASaveUnderWayWhenTheWindowClosesIsKeptOrToldOrGivenUpOnADeadDisk) {
+  if (xtest::find_program("Xvfb").empty() || xtest::find_program("xdotool").empty())
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  struct Case {
+    const char* name;
+    Disk disk;
+    std::chrono::milliseconds longest_wait;
+    int exit_code;
+    const char* said;  // on standard error
+    bool slot_replaced;
+  };
+  const Case cases[] = {
+      {"slow disk", Disk::Slow, kLongestSaveWait, 0, "", true},
+      {"failing disk", Disk::Failing, kLongestSaveWait, 0, "Device I/O error", false},
+      {"dead disk", Disk::Dead, 1000ms, 1, "a save was still being written 1 s after the window closed",
+       false},
+  };
+  const std::string kOldGame = "an older game\r\n";
+  // The scenario forks without exec, so that its folder is this test's and
+  // is removed here however the scenario's process ended.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder scratch("fleet-save-");
+    {
+      std::ofstream old(scratch.path / "SAVE1", std::ios::binary);
+      old << kOldGame;
+    }
+    EXPECT_EXIT(std::_Exit(save_while_closing(c.disk, scratch.path, c.longest_wait)),
+                ::testing::ExitedWithCode(c.exit_code), c.said);
+
+    std::ifstream in(scratch.path / "SAVE1", std::ios::binary);
+    const std::string slot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.slot_replaced) {
+      EXPECT_NE(slot.find(std::string("\"") + kSavedCaptain + "\""), std::string::npos)
+          << "slot 1 holds: " << slot;
+      for (const auto& entry : fs::directory_iterator(scratch.path))
+        EXPECT_FALSE(is_temporary_of(entry.path().filename().string(), scratch.path / "SAVE1"))
+            << entry.path() << " was left behind";
+    } else {
+      EXPECT_EQ(slot, kOldGame) << "the slot lost its previous game";
+    }
+  }
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
