@@ -631,21 +631,21 @@ TEST(DesktopSave, ASaveUnderWayWhenTheWindowClosesIsKeptOrToldOrGivenUpOnADeadDi
   GTEST_FLAG_SET(death_test_style, "fast");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScratchFolder scratch("fleet-save-");
+    const testing::ScratchFolder scratch("save");
     {
-      std::ofstream old(scratch.path / "SAVE1", std::ios::binary);
+      std::ofstream old(scratch.path() / "SAVE1", std::ios::binary);
       old << kOldGame;
     }
-    EXPECT_EXIT(std::_Exit(save_while_closing(c.disk, scratch.path, c.longest_wait)),
+    EXPECT_EXIT(std::_Exit(save_while_closing(c.disk, scratch.path(), c.longest_wait)),
                 ::testing::ExitedWithCode(c.exit_code), c.said);
 
-    std::ifstream in(scratch.path / "SAVE1", std::ios::binary);
+    std::ifstream in(scratch.path() / "SAVE1", std::ios::binary);
     const std::string slot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (c.slot_replaced) {
       EXPECT_NE(slot.find(std::string("\"") + kSavedCaptain + "\""), std::string::npos)
           << "slot 1 holds: " << slot;
-      for (const auto& entry : fs::directory_iterator(scratch.path))
-        EXPECT_FALSE(is_temporary_of(entry.path().filename().string(), scratch.path / "SAVE1"))
+      for (const auto& entry : fs::directory_iterator(scratch.path()))
+        EXPECT_FALSE(is_temporary_of(entry.path().filename().string(), scratch.path() / "SAVE1"))
             << entry.path() << " was left behind";
     } else {
       EXPECT_EQ(slot, kOldGame) << "the slot lost its previous game";
