@@ -27,18 +27,7 @@ constexpr const char* kTooMuchWork = "its scans go over the picture too many tim
 
 class HostileJpegs : public testing::PictureFolder {
  protected:
-  // What the player is told when `bytes` is loaded as picture `file`: "not
-  // shown: WHY", "shown as far as it goes: WHY", or "shown" when nothing
-  // is said.
-  std::string load(const std::string& file, const Bytes& bytes) {
-    write(data / file, bytes);
-    const size_t before = p().notices().size();
-    const bool shown = p().load_image("data\\" + file) < -1;
-    if (p().notices().size() == before) return shown ? kShown : "no notice";
-    const std::string prefix = "picture data\\" + file + " ";
-    const std::string& notice = p().notices().back();
-    return notice.starts_with(prefix) ? notice.substr(prefix.size()) : notice;
-  }
+  std::string load(const std::string& file, const Bytes& bytes) { return told_on_load(file, bytes); }
 };
 
 // Grey pixels of width x height red, green, blue samples.

@@ -31,16 +31,8 @@ class HostilePngBmp : public testing::PictureFolder {
   // "shown", what follows the picture's name in the notice when it is
   // shown as far as it goes, or the reason after "not shown: ".
   std::string load(const std::string& file, const Bytes& bytes) {
-    write(data / file, bytes);
-    const size_t notices = p().notices().size();
-    const bool shown = p().load_image("data\\" + file) < -1;
-    if (p().notices().size() == notices) return shown ? kShown : "no notice";
-    const std::string prefix = "picture data\\" + file + " ";
-    const std::string& notice = p().notices().back();
-    if (!notice.starts_with(prefix)) return "another notice: " + notice;
-    const std::string said = notice.substr(prefix.size());
-    if (!shown) return said.starts_with("not shown: ") ? said.substr(11) : "not shown, but: " + said;
-    return said;
+    const std::string said = told_on_load(file, bytes);
+    return said.starts_with("not shown: ") ? said.substr(11) : said;
   }
 };
 

@@ -34,6 +34,19 @@ class PictureFolder : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   Platform& p() { return *platform; }
+
+  // Loads `bytes` as picture `file` and gives what the player is told of it:
+  // what follows "picture data\FILE " in the notice ("not shown: WHY",
+  // "shown as far as it goes: WHY"), or "shown" when nothing is said.
+  std::string told_on_load(const std::string& file, const std::vector<unsigned char>& bytes) {
+    write(data / file, bytes);
+    const size_t before = p().notices().size();
+    const bool shown = p().load_image("data\\" + file) < -1;
+    if (p().notices().size() == before) return shown ? "shown" : "no notice";
+    const std::string prefix = "picture data\\" + file + " ";
+    const std::string& notice = p().notices().back();
+    return notice.starts_with(prefix) ? notice.substr(prefix.size()) : "another notice: " + notice;
+  }
 };
 
 }  // namespace fleet::testing
