@@ -58,36 +58,29 @@ DecodedPicture decode_bmp_picture(std::span<const uint8_t> bytes) {
 
 static_assert(FLEET_JPEG_KEPT_WIDTH == kKeptPictureWidth && FLEET_JPEG_KEPT_HEIGHT == kKeptPictureHeight);
 
+// libjpeg and libpng both leave 0xFFRRGGBB pixels from malloc, of the
+// top-left part alone, or why there are none.
+template <class Result>
+DecodedPicture picture_from(const Result& result, bool declared_too_large, bool refused_outright) {
+  const std::unique_ptr<uint32_t, decltype(&std::free)> pixels(result.pixels, &std::free);
+  if (declared_too_large) return too_large(result.width, result.height);
+  if (refused_outright) return refused(result.problem);
+  Page page = Page::picture(int(result.kept_width), int(result.kept_height));
+  page.argb.assign(pixels.get(), pixels.get() + size_t(result.kept_width) * result.kept_height);
+  return {std::move(page), {}, result.damage};
+}
+
 DecodedPicture decode_jpeg(std::span<const uint8_t> bytes) {
   FleetJpeg jpeg;
   fleet_jpeg_decode(bytes.data(), bytes.size(), kLargestPictureSide, &jpeg);
-  const std::unique_ptr<uint32_t, decltype(&std::free)> pixels(jpeg.pixels, &std::free);
-  switch (jpeg.outcome) {
-    case FLEET_JPEG_TOO_LARGE: return too_large(jpeg.width, jpeg.height);
-    case FLEET_JPEG_REFUSED: return refused(jpeg.problem);
-    case FLEET_JPEG_DECODED: break;
-  }
-  // libjpeg wrote each pixel as 0xFFRRGGBB already, of the top-left part
-  // alone.
-  Page page = Page::picture(int(jpeg.kept_width), int(jpeg.kept_height));
-  page.argb.assign(pixels.get(), pixels.get() + size_t(jpeg.kept_width) * jpeg.kept_height);
-  return {std::move(page), {}, jpeg.damage};
+  return picture_from(jpeg, jpeg.outcome == FLEET_JPEG_TOO_LARGE, jpeg.outcome == FLEET_JPEG_REFUSED);
 }
 
 DecodedPicture decode_png(std::span<const uint8_t> bytes) {
   FleetPng png;
   fleet_png_decode(bytes.data(), bytes.size(), {kLargestPictureSide, kKeptPictureWidth, kKeptPictureHeight},
                    &png);
-  const std::unique_ptr<uint32_t, decltype(&std::free)> pixels(png.pixels, &std::free);
-  switch (png.outcome) {
-    case FLEET_PNG_TOO_LARGE: return too_large(png.width, png.height);
-    case FLEET_PNG_REFUSED: return refused(png.problem);
-    case FLEET_PNG_DECODED: break;
-  }
-  // Already 0xFFRRGGBB, and no more of the picture than the page shows.
-  Page page = Page::picture(int(png.kept_width), int(png.kept_height));
-  page.argb.assign(pixels.get(), pixels.get() + size_t(png.kept_width) * png.kept_height);
-  return {std::move(page), {}, png.damage};
+  return picture_from(png, png.outcome == FLEET_PNG_TOO_LARGE, png.outcome == FLEET_PNG_REFUSED);
 }
 
 }  // namespace
