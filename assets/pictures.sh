@@ -249,7 +249,7 @@ CREDITS=(
   "|libogg, libvorbis|BSD-3-Clause"
   "|libjpeg-turbo|IJG, BSD-3-Clause, zlib"
   "|stb_image|public domain or MIT"
-  "|LodePNG|zlib"
+  "|libpng, LodePNG|libpng, zlib"
   "|speexdsp|BSD-3-Clause"
   "|nlohmann/json|MIT"
   "|console-data font|GPL-2"

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "../tests/platform/hostile_jpegs.hpp"
 #include "../tests/platform/hostile_pictures.hpp"
+#include "../tests/platform/hostile_png_bmp.hpp"
 #include "platform/data_read.hpp"
 #include "platform/decode/picture_decode.hpp"
 
@@ -36,16 +38,7 @@ Bytes grey_rgb(int side) { return Bytes(size_t(side) * size_t(side) * 3, 0x80); 
 
 // Fine detail everywhere, so the scan data is as dense as the cap allows
 // and Huffman decoding has the most to read.
-Bytes detailed_rgb(int side) {
-  Bytes rgb(size_t(side) * size_t(side) * 3);
-  uint32_t state = 12345;
-  for (size_t i = 0; i < rgb.size(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    const size_t pixel = i / 3, x = pixel % size_t(side), y = pixel / size_t(side);
-    rgb[i] = uint8_t((x + y) / 32 + (state >> 24) % 24);
-  }
-  return rgb;
-}
+Bytes detailed_rgb(int side) { return fleet::testing::detailed_rgb(side, side); }
 
 void BM_ScanBomb(benchmark::State& state) {
   static const Bytes bomb = fleet::testing::scan_bomb(fleet::kDataFileCap);
@@ -70,13 +63,14 @@ void BM_LargestProgressiveJpegOf100Scans(benchmark::State& state) {
 BENCHMARK(BM_LargestProgressiveJpegOf100Scans)->Unit(benchmark::kMillisecond);
 
 // Arithmetic decoding of a block costs the most, even for a scan of almost
-// no data: three scans of one component each and 29 repeats of the last.
+// no data: three scans of one component each and 29 repeats of the last,
+// refused from its markers.
 void BM_LargestArithmeticJpegAtTheWorkLimit(benchmark::State& state) {
   static const Bytes jpeg = fleet::testing::with_last_scan_repeated(
       fleet::testing::encode_jpeg(grey_rgb(kLargest), kLargest, kLargest, JCS_RGB,
                                   {.arithmetic = true, .scan_per_component = true}),
       29);
-  decode(state, jpeg, true);
+  decode(state, jpeg, false);
 }
 BENCHMARK(BM_LargestArithmeticJpegAtTheWorkLimit)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +97,8 @@ void BM_ImageDataBomb(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageDataBomb)->Unit(benchmark::kMillisecond);
 
-// Every pixel through stb_image's per-mask path, none of them in the file.
+// Every pixel through stb_image's per-mask path, none of them in the file:
+// shown black as far as it goes.
 void BM_LargestHollowBmp(benchmark::State& state) {
   static const Bytes bmp = fleet::testing::hollow_bmp(kLargest);
   decode(state, bmp, true);
@@ -115,5 +110,183 @@ void BM_LargestPng(benchmark::State& state) {
   decode(state, png, true);
 }
 BENCHMARK(BM_LargestPng)->Unit(benchmark::kMillisecond);
+
+// PNG and BMP: empty deflate blocks, the largest pictures of which only the
+// top-left 640 x 480 is kept, and BMPs that hold no pixels.
+
+// A one-pixel picture whose image data is empty deflate blocks of one kind
+// up to the cap: refused once they pass the blocks its rows may take.
+void BM_EmptyDeflateBlocks(benchmark::State& state) {
+  using fleet::testing::EmptyBlock;
+  const EmptyBlock kind = EmptyBlock(state.range(0));
+  static const Bytes bombs[] = {fleet::testing::empty_block_bomb(fleet::kDataFileCap, EmptyBlock::Fixed),
+                                fleet::testing::empty_block_bomb(fleet::kDataFileCap, EmptyBlock::Dynamic),
+                                fleet::testing::empty_block_bomb(fleet::kDataFileCap, EmptyBlock::Stored)};
+  state.SetLabel(kind == EmptyBlock::Fixed ? "fixed" : kind == EmptyBlock::Dynamic ? "dynamic" : "stored");
+  decode(state, bombs[state.range(0)], false);
+}
+BENCHMARK(BM_EmptyDeflateBlocks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// 16-bit red, green, blue and alpha at the largest side, as they are and
+// with noise that deflate cannot shrink up to near the cap, in rows or in
+// the seven passes.
+void BM_Largest16BitPng(benchmark::State& state) {
+  const bool interlaced = state.range(0), padded = state.range(1);
+  static const Bytes pngs[] = {
+      fleet::testing::largest_rgba16_png(false, 0), fleet::testing::largest_rgba16_png(false, 20),
+      fleet::testing::largest_rgba16_png(true, 0), fleet::testing::largest_rgba16_png(true, 20)};
+  state.SetLabel(std::string(interlaced ? "interlaced" : "rows") + (padded ? ", padded" : ""));
+  decode(state, pngs[2 * interlaced + padded], true);
+}
+BENCHMARK(BM_Largest16BitPng)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The costliest PNG that is still decoded: the largest, interlaced with
+// the Paeth filter on every row, and as many empty blocks with tables of
+// their own before its rows as it may have (10,000 and one for every 4 KiB
+// of the 75 MB of rows that are inflated).
+void BM_LargestPngWithTheMostEmptyBlocks(benchmark::State& state) {
+  using namespace fleet::testing;
+  static const Bytes png =
+      png_in_chunks(kLargest, kLargest, 16, 6, true,
+                    with_empty_blocks_first(image_data_of(largest_png()), 28'000, EmptyBlock::Dynamic));
+  decode(state, png, true);
+}
+BENCHMARK(BM_LargestPngWithTheMostEmptyBlocks)->Unit(benchmark::kMillisecond);
+
+// A 54-byte header that declares 4096 x 4096 pixels: shown black.
+void BM_BmpHeaderAlone(benchmark::State& state) {
+  static const Bytes bmp = fleet::testing::bmp_header_alone(kLargest);
+  decode(state, bmp, true);
+}
+BENCHMARK(BM_BmpHeaderAlone)->Unit(benchmark::kMillisecond);
+
+// The largest BMPs under the cap: one bit a pixel at the largest side, and
+// 24 bits as many rows as fit, stored either way up.
+void BM_LargestBmp(benchmark::State& state) {
+  static const Bytes bmps[] = {fleet::testing::bmp_in_layout(kLargest, kLargest, {1}),
+                               fleet::testing::bmp_in_layout(kLargest, 682, {24}),
+                               fleet::testing::bmp_in_layout(kLargest, 682, {24, true})};
+  state.SetLabel(state.range(0) == 0 ? "1 bit" : state.range(0) == 1 ? "24 bits" : "24 bits, top down");
+  decode(state, bmps[state.range(0)], true);
+}
+BENCHMARK(BM_LargestBmp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// ---- JPEG: scans costed from the markers, the kept top-left part, files
+// cut short. Each costed worst case, and the costliest files still decoded.
+
+using fleet::testing::CoefficientJpeg;
+
+// A dense refinement of all 63 AC coefficients, arithmetic-coded into a
+// few bytes and repeated: 100 scans of 2312 x 2320, 32 of 4096 x 4096, and
+// 101, refused at the 101st scan's header.
+void BM_ArithmeticRefinements2312x2320x100(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::dense_refinement_jpeg(2312, 2320, 100, true);
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_ArithmeticRefinements2312x2320x100)->Unit(benchmark::kMillisecond);
+
+void BM_ArithmeticRefinements4096x4096x32(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::dense_refinement_jpeg(kLargest, kLargest, 32, true);
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_ArithmeticRefinements4096x4096x32)->Unit(benchmark::kMillisecond);
+
+void BM_ArithmeticRefinements101Scans(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::dense_refinement_jpeg(2312, 2320, 101, true);
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_ArithmeticRefinements101Scans)->Unit(benchmark::kMillisecond);
+
+// Every AC coefficient 16384, arithmetic-coded in a byte a block: 10 us a
+// block, three scans of one component each (7 s before it was costed).
+void BM_ArithmeticLargeCoefficients(benchmark::State& state) {
+  static const Bytes jpeg = [] {
+    CoefficientJpeg picture{
+        .width = kLargest, .height = kLargest, .components = 3, .arithmetic = true, .dc = 0, .ac = 16384};
+    for (int c = 0; c < 3; ++c) picture.scans.push_back({1, {c}, 0, 63, 0, 0});
+    return fleet::testing::jpeg_of_coefficients(picture);
+  }();
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_ArithmeticLargeCoefficients)->Unit(benchmark::kMillisecond);
+
+// The same kind as large as the work allowed takes: one grey component of
+// 1968 x 1968 pixels, DC values swinging from block to block.
+void BM_ArithmeticLargeCoefficientsJustAllowed(benchmark::State& state) {
+  static const Bytes jpeg = [] {
+    CoefficientJpeg picture{
+        .width = 1968, .height = 1968, .arithmetic = true, .dc = 8191, .ac = 16384, .alternate = true};
+    picture.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    return fleet::testing::jpeg_of_coefficients(picture);
+  }();
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_ArithmeticLargeCoefficientsJustAllowed)->Unit(benchmark::kMillisecond);
+
+// Every restart interval of one MCU there and empty, so libjpeg decodes
+// each from zero bits: 4096 x 4096 pixels of full colour in seven scans,
+// refused, and one grey component in three, decoded.
+Bytes empty_restarts(int components, std::vector<jpeg_scan_info> scans) {
+  CoefficientJpeg picture{.width = 16,
+                          .height = 16,
+                          .components = components,
+                          .restart_interval = 1,
+                          .dc = 1000,
+                          .ac = 1000,
+                          .alternate = true,
+                          .scans = std::move(scans)};
+  return fleet::testing::with_declared_size(
+      fleet::testing::with_empty_restart_intervals(fleet::testing::jpeg_of_coefficients(picture),
+                                                   size_t(kLargest / 8) * size_t(kLargest / 8)),
+      kLargest, kLargest);
+}
+
+void BM_EmptyRestartIntervals(benchmark::State& state) {
+  static const Bytes jpeg = empty_restarts(3, {{3, {0, 1, 2}, 0, 0, 0, 0},
+                                               {1, {0}, 1, 63, 0, 1},
+                                               {1, {1}, 1, 63, 0, 1},
+                                               {1, {2}, 1, 63, 0, 1},
+                                               {1, {0}, 1, 63, 1, 0},
+                                               {1, {1}, 1, 63, 1, 0},
+                                               {1, {2}, 1, 63, 1, 0}});
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_EmptyRestartIntervals)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyRestartIntervalsJustAllowed(benchmark::State& state) {
+  static const Bytes jpeg =
+      empty_restarts(1, {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}});
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_EmptyRestartIntervalsJustAllowed)->Unit(benchmark::kMillisecond);
+
+// Tables and headers of a 4096 x 4096 progressive picture and no scan data
+// (shown grey in 0.4 s and 135 MB before), and a baseline one cut in half.
+void BM_LargestJpegOfHeadersAlone(benchmark::State& state) {
+  static const Bytes jpeg =
+      fleet::testing::with_declared_size(fleet::testing::with_scan_data_cut(fleet::testing::encode_jpeg(
+                                             grey_rgb(16), 16, 16, JCS_RGB, {.progressive = true})),
+                                         kLargest, kLargest);
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_LargestJpegOfHeadersAlone)->Unit(benchmark::kMillisecond);
+
+void BM_LargestBaselineJpegCutShort(benchmark::State& state) {
+  static const Bytes jpeg = [] {
+    const Bytes whole = fleet::testing::encode_jpeg(detailed_rgb(kLargest), kLargest, kLargest, JCS_RGB);
+    return Bytes(whole.begin(), whole.begin() + long(whole.size() / 2));
+  }();
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestBaselineJpegCutShort)->Unit(benchmark::kMillisecond);
+
+// The costliest valid Huffman-coded picture: 4096 x 4096 in libjpeg's
+// progressive script, as detailed as the data-file cap allows.
+void BM_LargestProgressiveJpegAtTheCap(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::encode_jpeg(detailed_rgb(kLargest), kLargest, kLargest, JCS_RGB,
+                                                        {.progressive = true, .quality = 92});
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_LargestProgressiveJpegAtTheCap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -103,10 +103,10 @@ std::optional<Resident> resident_after(What what) {
 
 // Ninety minutes of a quiet tone, mono at 22050 Hz like the game's music:
 // a file that fits the 8 MiB a data file may hold. Encoding it takes some
-// seconds, so it is kept in the temporary folder between runs.
+// seconds, so it is kept in the build folder between runs.
 const std::vector<uint8_t>& long_music() {
   static const std::vector<uint8_t> bytes = [] {
-    const fs::path kept = fs::temp_directory_path() / "fleet_bench_music_90min_v1.ogg";
+    const fs::path kept = fs::path(FLEET_BINARY_DIR) / "fleet_bench_music_90min_v1.ogg";
     std::ifstream in(kept, std::ios::binary);
     std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!b.empty()) return b;

@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -144,13 +146,17 @@ int64_t now_ms() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-void start_watchdog(uint64_t seed, int seconds) {
-  std::thread([seed, seconds] {
+// A hang ends the process where it stands, so the run's copy of the data
+// folder stays: the message says where.
+void start_watchdog(uint64_t seed, int seconds, const std::string& data) {
+  std::thread([seed, seconds, data] {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       if (now_ms() - last_key_ms.load() > seconds * 1000LL) {
-        std::fprintf(stderr, "fleet-soak: FAILED: no key asked for in %d s (seed %" PRIu64 ")\n", seconds,
-                     seed);
+        std::fprintf(stderr,
+                     "fleet-soak: FAILED: no key asked for in %d s (seed %" PRIu64
+                     "); its data folder is left in %s\n",
+                     seconds, seed, data.c_str());
         std::_Exit(1);
       }
     }
@@ -299,12 +305,15 @@ void check_slots(const fs::path& data) {
 }
 
 // A copy of the data folder for this run alone, so saves go there and not
-// into the repository.
+// into the repository; mkdtemp keeps two soaks at once apart.
 fs::path copy_data(const fs::path& from, uint64_t seed) {
-  const fs::path to =
-      fs::temp_directory_path() / ("fleet_soak_" + std::to_string(getpid()) + "_" + std::to_string(seed));
-  fs::remove_all(to);
-  fs::create_directories(to);
+  std::string pattern =
+      (fs::temp_directory_path() / ("fleet_soak_" + std::to_string(seed) + "_XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::fprintf(stderr, "fleet-soak: cannot make a folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+    std::exit(1);
+  }
+  const fs::path to = pattern;
   for (const auto& entry : fs::directory_iterator(from)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("SAVE", 0) == 0) continue;  // start with empty slots
@@ -322,7 +331,7 @@ int soak(const Options& options) {
   uint64_t programs = 0;
   const long start_kb = resident_kb();
   last_key_ms = now_ms();
-  start_watchdog(options.seed, kSanitized ? 300 : 60);
+  start_watchdog(options.seed, kSanitized ? 300 : 60, data.string());
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
 

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/data_read.hpp"
 #include "platform/field_reader.hpp"
@@ -73,8 +75,16 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   const std::optional<fs::path> path = map_data_name(name);
   if (!path) return report_file_failure(opened, error::kBadFileNameOrNumber, opened.name);
   std::error_code ec;
-  if (!fs::is_directory(path->parent_path(), ec))
+  if (!fs::is_directory(path->parent_path(), ec)) {
+    // What looking the file up gives: no such folder, or a file in its place.
+    struct stat info {};
+    const int why = ::stat(path->c_str(), &info) != 0 ? errno : ENOTDIR;
+    if (mode == FileMode::Read)
+      tell_unread_data_file(name, std::strerror(why));
+    else
+      tell_unwritten_file(*path, why);
     return report_file_failure(opened, error::kPathNotFound, opened.name);
+  }
 
   if (mode == FileMode::Read) {
     DataRead read = read_data_file(*path);
@@ -82,6 +92,7 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
       opened.data = std::move(read.bytes);
       return;
     }
+    tell_unread_data_file(name, read.error != 0 ? std::strerror(read.error) : data_read_problem(read));
     // Something that is not a file where a data file should be is as good
     // as no file at all.
     const bool missing =
@@ -93,14 +104,36 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   }
 
   opened.target = *path;
+  opened.under_way.emplace();
   const int fd = create_temporary(opened.target, opened.temporary);
-  if (fd < 0) return report_file_failure(opened, error::kPathFileAccessError, opened.name);
+  if (fd < 0) {
+    tell_unwritten_file(opened.target, errno);
+    return report_file_failure(opened, error::kPathFileAccessError, opened.name);
+  }
   opened.out = fdopen(fd, "wb");
   if (!opened.out) {
+    tell_unwritten_file(opened.target, errno);
     ::close(fd);
     fs::remove(opened.temporary, ec);
     return report_file_failure(opened, error::kPathFileAccessError, opened.name);
   }
+}
+
+void Platform::tell_unread_data_file(std::string_view name, const std::string& why) {
+  // The part after "data\", as it lies inside the folder.
+  std::string inside(name.substr(std::min(name.size(), std::string_view("data\\").size())));
+  std::replace(inside.begin(), inside.end(), '\\', '/');
+  std::error_code ec;
+  std::string folder = fs::absolute(data_dir_, ec).string();
+  if (ec) folder = data_dir_.string();
+  while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  notice("data folder " + folder + ": " + inside + ": " + why);
+}
+
+void Platform::tell_unwritten_file(const fs::path& target, int error) {
+  std::error_code ec;
+  const fs::path whole = fs::absolute(target, ec);
+  notice("cannot write " + (ec ? target : whole).string() + ": " + std::strerror(error));
 }
 
 void Platform::report_file_failure(OpenFile& file, int code, std::string detail) {
@@ -115,26 +148,30 @@ void Platform::report_file_failure(OpenFile& file, int code, std::string detail)
 }
 
 // Flushes the temporary copy to the disk and renames it over the target; on
-// any failure the target keeps its previous contents.
-bool Platform::commit(OpenFile& file) {
+// any failure the target keeps its previous contents. Returns 0, or the
+// errno of the step that failed.
+int Platform::commit(OpenFile& file) {
   std::FILE* out = file.out;
   file.out = nullptr;
-  bool ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
+  int error = 0;
+  if (std::fflush(out) != 0 || sync_to_disk(fileno(out)) != 0) error = errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
     std::error_code ec;
     fs::remove(file.temporary, ec);
-    return false;
+    return error;
   }
-  return move_into_place(file.temporary, file.target) == 0;
+  return move_into_place(file.temporary, file.target);
 }
 
 void Platform::close_files() {
   while (!files_.empty()) {
     auto node = files_.extract(files_.begin());
     OpenFile& file = *node.mapped();
-    if (file.mode == FileMode::Write && !file.failed && !commit(file)) {
+    if (file.mode != FileMode::Write || file.failed) continue;
+    if (const int error = commit(file); error != 0) {
       file.failed = true;
+      tell_unwritten_file(file.target, error);
       fail(error::kDeviceIoError, file.name);
     }
   }
@@ -162,7 +199,10 @@ void Platform::write_file_text(int number, std::string_view text, bool crlf) {
   if (!file) return;
   bool ok = std::fwrite(text.data(), 1, text.size(), file->out) == text.size();
   if (ok && crlf) ok = std::fwrite("\r\n", 1, 2, file->out) == 2;
-  if (!ok) report_file_failure(*file, error::kDeviceIoError, file->name);
+  if (!ok) {
+    tell_unwritten_file(file->target, errno);
+    report_file_failure(*file, error::kDeviceIoError, file->name);
+  }
 }
 
 std::string Platform::read_file_text_field(int number) {

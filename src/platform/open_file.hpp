@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace fleet {
 
@@ -26,6 +28,9 @@ struct Platform::OpenFile {
   std::filesystem::path target;
   std::filesystem::path temporary;
   std::FILE* out = nullptr;
+  // Held until the file is dropped, so the program does not end between a
+  // write and its rename, nor before a failed one has been told.
+  std::optional<WriteUnderWay> under_way;
 
   OpenFile() = default;
   OpenFile(const OpenFile&) = delete;

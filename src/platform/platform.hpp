@@ -195,7 +195,12 @@ class Platform {
   std::string edit_line(InputVariable variable);
   OpenFile* file_in_use(int number, FileMode mode);
   void report_file_failure(OpenFile& file, int code, std::string detail);
-  bool commit(OpenFile& file);
+  // The box names a data file only as the game does ("data\ZETH.DAT"); these
+  // lines on standard error say where it really was looked for and why it
+  // failed, so a player can find the folder.
+  void tell_unread_data_file(std::string_view name, const std::string& why);
+  void tell_unwritten_file(const std::filesystem::path& target, int error);
+  int commit(OpenFile& file);
 
   Backend& backend_;
   std::filesystem::path data_dir_;

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 namespace fleet {
@@ -18,6 +21,21 @@ namespace {
 constexpr std::string_view kTemporaryLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kTemporaryUniqueLength = 6;
+
+std::atomic<DiskSync> g_disk_sync{nullptr};
+
+struct WritesUnderWay {
+  std::mutex mutex;
+  std::condition_variable settled;
+  int count = 0;
+};
+
+// Never destroyed: a write may still be under way on another thread while
+// the program ends.
+WritesUnderWay& writes_under_way() {
+  static WritesUnderWay* const writes = new WritesUnderWay;
+  return *writes;
+}
 
 std::string temporary_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
@@ -82,7 +100,7 @@ int move_into_place(const fs::path& temporary, const fs::path& target) {
   const fs::path parent = target.parent_path();
   const int folder = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
-    ::fsync(folder);
+    sync_to_disk(folder);
     ::close(folder);
   }
   return 0;
@@ -98,10 +116,11 @@ int write_whole_file(const fs::path& target, std::string_view bytes) {
     place = fs::canonical(target, ec);
     if (ec) return ec.value();
   }
+  const WriteUnderWay under_way;
   fs::path temporary;
   const int fd = create_temporary(place, temporary);
   if (fd < 0) return errno;
-  int error = (write_all(fd, bytes) && ::fsync(fd) == 0) ? 0 : errno;
+  int error = (write_all(fd, bytes) && sync_to_disk(fd) == 0) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
@@ -109,5 +128,33 @@ int write_whole_file(const fs::path& target, std::string_view bytes) {
   }
   return move_into_place(temporary, place);
 }
+
+WriteUnderWay::WriteUnderWay() {
+  WritesUnderWay& writes = writes_under_way();
+  std::lock_guard lock(writes.mutex);
+  ++writes.count;
+}
+
+WriteUnderWay::~WriteUnderWay() {
+  WritesUnderWay& writes = writes_under_way();
+  {
+    std::lock_guard lock(writes.mutex);
+    --writes.count;
+  }
+  writes.settled.notify_all();
+}
+
+bool wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline) {
+  WritesUnderWay& writes = writes_under_way();
+  std::unique_lock lock(writes.mutex);
+  return writes.settled.wait_until(lock, deadline, [&] { return writes.count == 0; });
+}
+
+int sync_to_disk(int fd) {
+  if (const DiskSync sync = g_disk_sync.load()) return sync(fd);
+  return ::fsync(fd);
+}
+
+void replace_disk_sync_for_tests(DiskSync sync) { g_disk_sync = sync; }
 
 }  // namespace fleet

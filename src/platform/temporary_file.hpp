@@ -5,6 +5,7 @@
 // outputs are written this way.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,5 +34,30 @@ int move_into_place(const std::filesystem::path& temporary, const std::filesyste
 // Returns 0, or the errno of the step that failed; then the target holds
 // what it held before (a device or pipe may have taken part of it).
 int write_whole_file(const std::filesystem::path& target, std::string_view bytes);
+
+// Held by a whole-file write from before its temporary copy is made until
+// that copy is renamed into place with its folder synced, or dropped and
+// its failure told. A program about to end waits for these: a save the
+// player asked for is kept.
+class WriteUnderWay {
+ public:
+  WriteUnderWay();
+  ~WriteUnderWay();
+  WriteUnderWay(const WriteUnderWay&) = delete;
+  WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+};
+
+// Waits until no write is under way anywhere in the process, or until
+// `deadline`. True when none is left.
+bool wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline);
+
+// Puts what is written on the disk (fsync), for the temporary copy and its
+// folder alike. Returns 0, or -1 with errno set.
+int sync_to_disk(int fd);
+
+// For tests only: a disk that is slow, or never answers. Set before any
+// write begins; nullptr puts fsync back.
+using DiskSync = int (*)(int fd);
+void replace_disk_sync_for_tests(DiskSync sync);
 
 }  // namespace fleet

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "combat/combat_support.hpp"
+#include "scratch_folder.hpp"
 
 namespace fleet {
 namespace {
@@ -173,10 +174,8 @@ TEST(QuoteLoading, AMissingOrShortFileIsReportedOnce) {
       {"short", "First words\r\n\"Second, with a comma\"\r\n", 1, "First words", "old"},
   };
   for (const auto& c : cases) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("fleet_quotes_" + std::string(c.what) + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testing::ScratchFolder scratch("quotes_" + std::string(c.what));
+    const std::filesystem::path& dir = scratch.path();
     if (c.contents) std::ofstream(dir / "quotes.DAT", std::ios::binary) << c.contents;
     HeadlessGame h(dir);
     h.game.quotes.fill("old");
@@ -189,7 +188,6 @@ TEST(QuoteLoading, AMissingOrShortFileIsReportedOnce) {
     if (c.contents) {
       EXPECT_EQ(h.game.quotes[2], "Second, with a comma") << c.what;
     }
-    std::filesystem::remove_all(dir);
   }
 
   HeadlessGame h;

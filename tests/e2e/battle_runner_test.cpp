@@ -39,9 +39,10 @@ constexpr int kStarMapDraws = 1500;  // three for each of 500 stars
 constexpr double kFuelPerCruiser = double(0.35f);
 
 StateJson run_to(const std::string& name, int clock, const std::string& keys) {
-  const fs::path dir = fresh_dir(name);
-  const RunnerRun run = run_runner(dir, "--clock " + std::to_string(clock) + " --keys " + quoted(keys) +
-                                            " --state " + quoted((dir / "state.json").string()));
+  const ScratchFolder scratch = fresh_dir(name);
+  const fs::path& dir = scratch.path();
+  const RunnerRun run = run_runner(
+      dir, {"--clock", std::to_string(clock), "--keys", keys, "--state", (dir / "state.json").string()});
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   return parse_state(read_file(run.file("state.json")));
 }
@@ -300,9 +301,10 @@ struct RightOfCommBox {
 };
 
 RightOfCommBox right_of_comm_box(const std::string& name, const std::string& keys) {
-  const fs::path dir = fresh_dir(name);
-  const RunnerRun run = run_runner(
-      dir, "--clock 36000 --keys " + quoted(keys) + " --text " + quoted((dir / "text.txt").string()));
+  const ScratchFolder scratch = fresh_dir(name);
+  const fs::path& dir = scratch.path();
+  const RunnerRun run =
+      run_runner(dir, {"--clock", "36000", "--keys", keys, "--text", (dir / "text.txt").string()});
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const std::vector<std::string> rows = lines_of(read_file(run.file("text.txt")));
   if (rows.size() < 25) return {};

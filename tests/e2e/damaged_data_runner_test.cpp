@@ -1,8 +1,8 @@
 // End to end: a data folder with things that are not files where data files
 // should be, and files missing. The run starts, goes on past each, and names
 // each once on standard error: the boxes it answered in the runner's
-// "error box #N: TEXT" lines, the picture and sounds it goes on without in
-// the game's own lines.
+// "error box #N: TEXT" lines, the folder each boxed file was looked for in,
+// and the picture and sounds it goes on without, in the game's own lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 using namespace fleet::testing;
 
 TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) {
-  const fs::path dir = fresh_dir("damaged_data");
+  const ScratchFolder scratch = fresh_dir("damaged_data");
+  const fs::path& dir = scratch.path();
   const fs::path data = linked_data_folder(dir);
   for (const char* name : {"ZETH.DAT", "quotes.DAT", "zeth1.ogg", "title.jpg", "m_title.ogg"})
     fs::remove(data / name);
@@ -31,23 +32,25 @@ TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) 
 
   // Yes to both boxes, the accent colour, then the title waits.
   const RunnerRun run =
-      run_runner(dir, "--clock 36000 --data " + quoted(data.string()) + " --keys 'box:yes box:yes space'");
+      run_runner(dir, {"--clock", "36000", "--data", data.string(), "--keys", "box:yes box:yes space"});
   const std::string said = read_file(run.file("stderr"));
   EXPECT_EQ(run.exit_code, 0) << said;
 
   std::vector<std::string> lines = lines_of(said);
   std::sort(lines.begin(), lines.end());
+  const std::string folder = "last-fleet: data folder " + fs::absolute(data).string();
   EXPECT_EQ(lines,
             (std::vector<std::string>{
                 "error box #53: Line: 0 (in main module) File not found data\\ZETH.DAT (not a regular "
                 "file) Continue?",
                 "error box #53: Line: 0 (in main module) File not found data\\quotes.DAT (not a regular "
                 "file) Continue?",
+                folder + ": ZETH.DAT: not a regular file",
+                folder + ": quotes.DAT: not a regular file",
                 "last-fleet: picture data\\title.jpg not shown: not found",
                 "last-fleet: sound data\\m_title.ogg not played: not found",
                 "last-fleet: sound data\\zeth1.ogg not played: not a regular file",
             }));
-  fs::remove_all(dir);
 }
 
 }  // namespace

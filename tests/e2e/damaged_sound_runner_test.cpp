@@ -44,7 +44,8 @@ TEST(DamagedSoundRunner, EachDamagedSoundIsNamedOnceAndTheRestPlayAsBefore) {
        "it declares 400000 samples a second, outside 1 to 384000"},
       {"cmnd01.ogg", "snd_cmnd01", {'n', 'o', 'i', 's', 'e'}, "not an Ogg Vorbis sound"},
   };
-  const fs::path dir = fresh_dir("damaged_sound");
+  const ScratchFolder scratch = fresh_dir("damaged_sound");
+  const fs::path& dir = scratch.path();
   const fs::path data = linked_data_folder(dir);
   for (const Damage& d : damages) {
     fs::remove(data / d.file);
@@ -53,12 +54,12 @@ TEST(DamagedSoundRunner, EachDamagedSoundIsNamedOnceAndTheRestPlayAsBefore) {
   }
 
   // The accent colour, then the title screen with its music waits.
-  const std::string keys = " --keys 'space' --sounds ";
-  const RunnerRun damaged = run_runner(
-      dir, "--clock 36000 --data " + quoted(data.string()) + keys + quoted((dir / "damaged.log").string()));
+  const std::string keys = "space";
+  const RunnerRun damaged = run_runner(dir, {"--clock", "36000", "--data", data.string(), "--keys", keys,
+                                             "--sounds", (dir / "damaged.log").string()});
   const std::string said = read_file(damaged.file("stderr"));
-  const RunnerRun shipped_run = run_runner(dir, "--clock 36000 --data " + quoted(source_data_dir().string()) +
-                                                    keys + quoted((dir / "shipped.log").string()));
+  const RunnerRun shipped_run = run_runner(dir, {"--clock", "36000", "--data", source_data_dir().string(),
+                                                 "--keys", keys, "--sounds", (dir / "shipped.log").string()});
   ASSERT_EQ(shipped_run.exit_code, 0);
   EXPECT_EQ(damaged.exit_code, 0) << said;
 
@@ -81,7 +82,6 @@ TEST(DamagedSoundRunner, EachDamagedSoundIsNamedOnceAndTheRestPlayAsBefore) {
   }
   EXPECT_GT(expected_log.size(), 40u);
   EXPECT_EQ(lines_of(read_file(dir / "damaged.log")), expected_log);
-  fs::remove_all(dir);
 }
 
 }  // namespace

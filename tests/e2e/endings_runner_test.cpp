@@ -32,7 +32,8 @@ fs::path data_with_a_lost_game(const fs::path& dir) {
 }
 
 TEST(EndingsRunner, GameOverThenYesAtTheCreditsStartsASecondGameThatKeepsTheRescues) {
-  const fs::path dir = fresh_dir("game_over_restart");
+  const ScratchFolder scratch = fresh_dir("game_over_restart");
+  const fs::path& dir = scratch.path();
   const fs::path data = data_with_a_lost_game(dir);
   // Colour 3 and "Continue Old Game", slot 1; the command menu's first pass
   // finds no humans left. Enter at "You died...", "y" at the credits; then
@@ -41,9 +42,8 @@ TEST(EndingsRunner, GameOverThenYesAtTheCreditsStartsASecondGameThatKeepsTheResc
   for (int step = 1; step <= 14; ++step) keys += " wait:0";
   keys += " enter wait:0";
   const RunnerRun run =
-      run_runner(dir, "--clock 30000 --data " + testing::quoted(data.string()) + " --keys " + testing::quoted(keys) +
-                          " --state " + testing::quoted((dir / "state.json").string()) + " --sounds " +
-                          testing::quoted((dir / "sounds.log").string()));
+      run_runner(dir, {"--clock", "30000", "--data", data.string(), "--keys", keys, "--state",
+                       (dir / "state.json").string(), "--sounds", (dir / "sounds.log").string()});
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const StateJson state = parse_state(read_file(dir / "state.json"));
   if (as_float(state.at("game_loaded")) != 1.0f) GTEST_SKIP() << "the load chooser is not in this build";
@@ -83,7 +83,6 @@ TEST(EndingsRunner, GameOverThenYesAtTheCreditsStartsASecondGameThatKeepsTheResc
   ASSERT_LT(credits, played.size());
   EXPECT_EQ(played[credits + 1], "stop mus_credits");
   EXPECT_LT(find("loop mus_title", credits), played.size());  // the title again after the restart
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -36,13 +36,13 @@ struct Stage {
 };
 
 Stage run_stage(const std::string& name, const std::string& keys) {
-  const fs::path dir = fresh_dir("harvest_" + name);
-  const RunnerRun run = run_runner(dir, "--clock 36000 --keys " + quoted(keys) + " --state " +
-                                            quoted((dir / "state.json").string()) + " --text " +
-                                            quoted((dir / "text.txt").string()));
+  const ScratchFolder scratch = fresh_dir("harvest_" + name);
+  const fs::path& dir = scratch.path();
+  const RunnerRun run =
+      run_runner(dir, {"--clock", "36000", "--keys", keys, "--state", (dir / "state.json").string(), "--text",
+                       (dir / "text.txt").string()});
   EXPECT_EQ(run.exit_code, 0) << name << ": " << read_file(run.file("stderr"));
   Stage stage{parse_state(read_file(dir / "state.json")), lines_of(read_file(dir / "text.txt"))};
-  fs::remove_all(dir);
   return stage;
 }
 

@@ -35,7 +35,8 @@ TEST(HostileTitleRunner, TheTitleIsShownWithoutAPictureItCannotUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fresh_dir(std::string("hostile_title_") + c.name);
+    const ScratchFolder scratch = fresh_dir(std::string("hostile_title_") + c.name);
+    const fs::path& dir = scratch.path();
     const fs::path data = dir / "data";
     fs::create_directories(data);
     for (const auto& entry : fs::directory_iterator(source_data_dir())) {
@@ -47,8 +48,7 @@ TEST(HostileTitleRunner, TheTitleIsShownWithoutAPictureItCannotUse) {
         .write(reinterpret_cast<const char*>(c.title.data()), std::streamsize(c.title.size()));
 
     // The accent colour, then the title waits.
-    const RunnerRun run =
-        run_runner(dir, "--clock 36000 --data " + quoted(data.string()) + " --keys 'space'");
+    const RunnerRun run = run_runner(dir, {"--clock", "36000", "--data", data.string(), "--keys", "space"});
     const std::string said = read_file(run.file("stderr"));
     EXPECT_EQ(run.exit_code, 0) << said;
     const std::vector<std::string> expected =
@@ -56,7 +56,6 @@ TEST(HostileTitleRunner, TheTitleIsShownWithoutAPictureItCannotUse) {
                                           c.told}
                : std::vector<std::string>{};
     EXPECT_EQ(lines_of(said), expected);
-    fs::remove_all(dir);
   }
 }
 

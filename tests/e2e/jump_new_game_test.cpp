@@ -26,12 +26,13 @@ struct Single {
 };
 
 TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
-  const fs::path out = fresh_dir("jump");
+  const ScratchFolder scratch = fresh_dir("jump");
+  const fs::path& out = scratch.path();
   // From "Assign Crew" five rows down to "Jump to New System", confirm it,
   // confirm the first destination, then any key ends hyperspace.
-  const RunnerRun run = run_runner(out, "--clock 36000 --keys '" + new_game_keys() +
-                                            " down down down down down enter enter space'"
-                                        " --state " + quoted((out / "state.json").string()));
+  const RunnerRun run = run_runner(
+      out, {"--clock", "36000", "--keys", new_game_keys() + " down down down down down enter enter space",
+            "--state", (out / "state.json").string()});
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const StateJson state = parse_state(read_file(out / "state.json"));
 
@@ -95,8 +96,6 @@ TEST(JumpEndToEnd, NewGameJumpsOneSystemAndPlaysTheTurnAfter) {
   EXPECT_NEAR(condition.v, 67.3251, 1e-3);
   EXPECT_NEAR(morale.v, 44.8029, 1e-3);
   EXPECT_NEAR(biohealth.v, 65.8399, 1e-3);
-
-  fs::remove_all(out);
 }
 
 }  // namespace

@@ -41,15 +41,15 @@ struct Screen {
 };
 
 Screen run_keys(const std::string& keys) {
-  const fs::path dir = fresh_dir("manual_battle");
-  const RunnerRun run = run_runner(dir, "--clock " + std::to_string(kClock) + " --keys " + quoted(keys) +
-                                            " --text " + quoted((dir / "text.txt").string()) + " --state " +
-                                            quoted((dir / "state.json").string()));
+  const ScratchFolder scratch = fresh_dir("manual_battle");
+  const fs::path& dir = scratch.path();
+  const RunnerRun run =
+      run_runner(dir, {"--clock", std::to_string(kClock), "--keys", keys, "--text",
+                       (dir / "text.txt").string(), "--state", (dir / "state.json").string()});
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   Screen screen;
   screen.rows = lines_of(read_file(dir / "text.txt"));
   screen.state = parse_state(read_file(dir / "state.json"));
-  fs::remove_all(dir);
   return screen;
 }
 

@@ -39,16 +39,16 @@ struct Screen {
 };
 
 Screen screen_after(const std::string& name, const std::string& keys) {
-  const fs::path dir = fresh_dir("panels_" + name);
-  const RunnerRun run = run_runner(dir, "--clock 1000 --keys " + quoted(new_game_keys() + " " + keys) + " --text " +
-                                            quoted((dir / "text.txt").string()) + " --state " +
-                                            quoted((dir / "state.json").string()));
+  const ScratchFolder scratch = fresh_dir("panels_" + name);
+  const fs::path& dir = scratch.path();
+  const RunnerRun run =
+      run_runner(dir, {"--clock", "1000", "--keys", new_game_keys() + " " + keys, "--text",
+                       (dir / "text.txt").string(), "--state", (dir / "state.json").string()});
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   Screen screen;
   for (const std::string& line : lines_of(read_file(dir / "text.txt"))) screen.rows.push_back(decode_utf8(line));
   screen.state = parse_state(read_file(dir / "state.json"));
-  fs::remove_all(dir);
   EXPECT_EQ(screen.rows.size(), 30u);
   for (const auto& row : screen.rows) EXPECT_EQ(row.size(), 80u);
   return screen;

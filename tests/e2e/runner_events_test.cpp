@@ -49,17 +49,16 @@ struct Outputs {
 };
 
 Outputs run_keys(const std::string& name, const std::string& keys) {
-  const fs::path dir = fresh_dir(name);
-  const RunnerRun run = run_runner(dir, "--clock " + std::to_string(kClock) + " --keys " + quoted(keys) +
-                                            " --state " + quoted((dir / "state.json").string()) +
-                                            " --sounds " + quoted((dir / "sounds.log").string()) +
-                                            " --text " + quoted((dir / "text.txt").string()));
+  const ScratchFolder scratch = fresh_dir(name);
+  const fs::path& dir = scratch.path();
+  const RunnerRun run = run_runner(
+      dir, {"--clock", std::to_string(kClock), "--keys", keys, "--state", (dir / "state.json").string(),
+            "--sounds", (dir / "sounds.log").string(), "--text", (dir / "text.txt").string()});
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   Outputs out;
   out.state = parse_state(read_file(dir / "state.json"));
   out.sounds = lines_of(read_file(dir / "sounds.log"));
   for (const std::string& line : lines_of(read_file(dir / "text.txt"))) out.text.push_back(decode_utf8(line));
-  fs::remove_all(dir);
   return out;
 }
 

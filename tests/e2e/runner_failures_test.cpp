@@ -42,36 +42,22 @@ struct Ended {
 // "stdout" and "stderr" in `dir` unless standard error goes nowhere.
 Ended run_child(const fs::path& dir, const std::vector<std::string>& arguments,
                 const ChildSetup& setup = {}) {
-  const std::string runner = (fs::path(FLEET_BINARY_DIR) / "fleet-headless").string();
-  const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-  std::vector<char*> argv{const_cast<char*>(runner.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> argv{(fs::path(FLEET_BINARY_DIR) / "fleet-headless").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   int unread[2] = {-1, -1};
   if (setup.stderr_unread) {
-    if (::pipe(unread) != 0) return {};
+    if (::pipe2(unread, O_CLOEXEC) != 0) return {};
     ::close(unread[0]);
   }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // Over the limit a write fails with EFBIG instead of killing the writer.
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::signal(SIGPIPE, SIG_DFL);
-    const rlimit file_size{setup.file_size_limit, setup.file_size_limit};
-    const rlimit memory{setup.memory_limit, setup.memory_limit};
-    ::setrlimit(RLIMIT_FSIZE, &file_size);
-    ::setrlimit(RLIMIT_AS, &memory);
-    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    ::dup2(setup.stderr_unread ? unread[1] : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    ::alarm(60);  // a run that hangs ends as a failure, not as a stuck test
-    ::execv(runner.c_str(), argv.data());
-    ::_exit(127);
-  }
+  const ProgramRun run = run_program(argv, {.stdout_file = dir / "stdout",
+                                            .stderr_file = dir / "stderr",
+                                            .stderr_fd = unread[1],
+                                            .file_size_limit = setup.file_size_limit,
+                                            .memory_limit = setup.memory_limit,
+                                            // a run that hangs ends as a failure, not as a stuck test
+                                            .time_limit_seconds = 60});
   if (setup.stderr_unread) ::close(unread[1]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return {};
-  if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
-  return {WEXITSTATUS(status), 0};
+  return {run.exit_code, run.signal};
 }
 
 // The files a run left in `dir` besides its standard output and error.
@@ -98,7 +84,8 @@ TEST(RunnerOutputs, AnOutputThatCannotBeWrittenWholeIsNamedAndKeepsWhatItHeld) {
     const char* flag;
     rlim_t cut_at;
   } kCuts[] = {{"--screen", 2000}, {"--text", 2000}, {"--state", 2000}, {"--sounds", 500}};
-  const fs::path dir = fresh_dir("runner_writes");
+  const ScratchFolder scratch = fresh_dir("runner_writes");
+  const fs::path& dir = scratch.path();
   const std::string old = "what an earlier run wrote\n";
   for (const auto& cut : kCuts) {
     SCOPED_TRACE(cut.flag);
@@ -133,11 +120,11 @@ TEST(RunnerOutputs, AnOutputThatCannotBeWrittenWholeIsNamedAndKeepsWhatItHeld) {
     EXPECT_EQ(read_file(dir / "stderr"),
               "fleet-headless: cannot write " + refused.path + ": " + refused.why + "\n");
   }
-  fs::remove_all(dir);
 }
 
 TEST(RunnerOutputs, EveryOutputIsTriedAndEachOneThatFailsIsNamed) {
-  const fs::path dir = fresh_dir("runner_some_fail");
+  const ScratchFolder scratch = fresh_dir("runner_some_fail");
+  const fs::path& dir = scratch.path();
   const fs::path state = dir / "no_folder" / "state.json";
   const Ended ended =
       run_child(dir, {"--clock", "36000", "--keys", "space", "--screen", "/dev/full", "--text",
@@ -149,13 +136,13 @@ TEST(RunnerOutputs, EveryOutputIsTriedAndEachOneThatFailsIsNamed) {
                 state.string() + ": No such file or directory\n");
   EXPECT_EQ(lines_of(read_file(dir / "text.txt")).size(), 30u);
   EXPECT_EQ(files_left(dir), std::vector<std::string>{"text.txt"});
-  fs::remove_all(dir);
 }
 
 // Writing through a temporary copy must not turn a link into a file of its
 // own: the file the link names gets the output.
 TEST(RunnerOutputs, AnOutputReplacesTheOldOneAndALinkStillNamesItsFile) {
-  const fs::path dir = fresh_dir("runner_replace");
+  const ScratchFolder scratch = fresh_dir("runner_replace");
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "elsewhere");
   write_file(dir / "elsewhere" / "text.txt", "old\n");
   fs::create_symlink(dir / "elsewhere" / "text.txt", dir / "link.txt");
@@ -168,11 +155,11 @@ TEST(RunnerOutputs, AnOutputReplacesTheOldOneAndALinkStillNamesItsFile) {
   EXPECT_TRUE(read_file(dir / "state.json").starts_with("{"));
   EXPECT_EQ(files_left(dir), (std::vector<std::string>{"elsewhere", "link.txt", "state.json"}));
   EXPECT_EQ(files_left(dir / "elsewhere"), std::vector<std::string>{"text.txt"});
-  fs::remove_all(dir);
 }
 
 TEST(RunnerKeyScript, OnlyARegularFileOfAtMost16MiBIsRead) {
-  const fs::path dir = fresh_dir("runner_key_files");
+  const ScratchFolder scratch = fresh_dir("runner_key_files");
+  const fs::path& dir = scratch.path();
   constexpr size_t kCap = size_t{16} << 20;
   // The same script, blank-padded to the cap and one byte past it.
   std::string script = "space";
@@ -204,13 +191,13 @@ TEST(RunnerKeyScript, OnlyARegularFileOfAtMost16MiBIsRead) {
                                        "--text", (dir / "text.txt").string()});
   EXPECT_EQ(at_cap.exit_code, 0) << read_file(dir / "stderr");
   EXPECT_EQ(lines_of(read_file(dir / "text.txt")).size(), 30u);
-  fs::remove_all(dir);
 }
 
 // The run's notices, its failures and its usage all go to standard error;
 // with no one reading it they are lost, and the run ends as it would have.
 TEST(RunnerStandardError, AReaderThatHasGoneStopsNothing) {
-  const fs::path dir = fresh_dir("runner_unread");
+  const ScratchFolder scratch = fresh_dir("runner_unread");
+  const fs::path& dir = scratch.path();
   const fs::path empty_data = dir / "empty_data";  // every file missing: boxes and notices
   fs::create_directory(empty_data);
   const fs::path text = dir / "text.txt";
@@ -239,7 +226,6 @@ TEST(RunnerStandardError, AReaderThatHasGoneStopsNothing) {
     EXPECT_EQ(ended.exit_code, run.exit_code);
     EXPECT_EQ(fs::exists(text), run.text_written);
   }
-  fs::remove_all(dir);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -254,7 +240,8 @@ TEST(RunnerMemory, RunningOutIsAnExitNotAnAbort) {
 #ifdef FLEET_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
-  const fs::path dir = fresh_dir("runner_memory");
+  const ScratchFolder scratch = fresh_dir("runner_memory");
+  const fs::path& dir = scratch.path();
   // A typed text of almost 16 MiB, held once as read and once as its token,
   // cannot fit in 24 MiB of address space.
   write_file(dir / "typed", "\"" + std::string((size_t{16} << 20) - 2, 'a') + "\"");
@@ -266,7 +253,6 @@ TEST(RunnerMemory, RunningOutIsAnExitNotAnAbort) {
   EXPECT_EQ(ended.exit_code, 1);
   EXPECT_EQ(read_file(dir / "stderr"), "fleet-headless: out of memory\n");
   EXPECT_FALSE(fs::exists(dir / "text.txt"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ uint32_t bits_of(float value) {
 
 TEST(RunnerE2E, CrewRosterMovesCrewAndLeavesForATurn) {
   constexpr double kClock = 43200.0;
-  const fs::path dir = fresh_dir("roster");
+  const ScratchFolder scratch = fresh_dir("roster");
+  const fs::path& dir = scratch.path();
   // "Assign Crew" is the first entry. Recycling gives up 30, hydroponics
   // takes 10 and cruiser building 40; Enter leaves the roster.
   const std::string keys = new_game_keys() +
@@ -32,10 +33,9 @@ TEST(RunnerE2E, CrewRosterMovesCrewAndLeavesForATurn) {
                            " down right"
                            " down down right right right right"
                            " enter";
-  const RunnerRun run = run_runner(dir, "--clock 43200 --keys " + quoted(keys) + " --state " +
-                                            quoted((dir / "state.json").string()) + " --text " +
-                                            quoted((dir / "text.txt").string()) + " --sounds " +
-                                            quoted((dir / "sounds.log").string()));
+  const RunnerRun run =
+      run_runner(dir, {"--clock", "43200", "--keys", keys, "--state", (dir / "state.json").string(), "--text",
+                       (dir / "text.txt").string(), "--sounds", (dir / "sounds.log").string()});
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   TurnCrew crew;

@@ -1,21 +1,18 @@
 // Running the headless runner from a test and reading what it wrote.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_program.hpp"
+#include "scratch_folder.hpp"
+
 namespace fleet::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // The keys that take a run from program start into a new game with the
 // default choices (accent colour 3, an empty captain's name). Every
@@ -43,14 +40,8 @@ inline std::vector<std::string> sounds_in_play(const std::vector<std::string>& l
   return played;
 }
 
-// An empty folder of its own for each run; the process number keeps two
-// builds testing at once apart.
-inline fs::path fresh_dir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("fleet_e2e_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+// An empty folder of its own for each run, gone with the object.
+inline ScratchFolder fresh_dir(const std::string& name) { return ScratchFolder("e2e_" + name); }
 
 // A data folder in `dir` whose files link to the game's own, saves left
 // out, for a test to put damaged files in place of some.
@@ -72,14 +63,12 @@ struct RunnerRun {
 
 // Runs fleet-headless with `arguments`; its standard output and error go to
 // "stdout" and "stderr" in `dir`.
-inline RunnerRun run_runner(const fs::path& dir, const std::string& arguments) {
+inline RunnerRun run_runner(const fs::path& dir, const std::vector<std::string>& arguments) {
   RunnerRun run;
   run.dir = dir;
-  const fs::path runner = fs::path(FLEET_BINARY_DIR) / "fleet-headless";
-  const std::string command = quoted(runner.string()) + " " + arguments + " >" +
-                              quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string());
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv{(fs::path(FLEET_BINARY_DIR) / "fleet-headless").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  run.exit_code = run_program(argv, {.stdout_file = dir / "stdout", .stderr_file = dir / "stderr"}).exit_code;
   return run;
 }
 

@@ -29,10 +29,14 @@ using testing::parse_state;
 using testing::StateJson;
 using namespace fleet::testing;
 
-std::string outputs(const fs::path& dir) {
-  return " --screen " + quoted((dir / "screen.png").string()) + " --text " +
-         quoted((dir / "text.txt").string()) + " --state " + quoted((dir / "state.json").string()) +
-         " --sounds " + quoted((dir / "sounds.log").string());
+// The runner's arguments: the clock, the keys and every output in `dir`.
+std::vector<std::string> arguments(const fs::path& dir, const std::string& clock, const std::string& keys) {
+  return {"--clock",  clock,
+          "--keys",   keys,
+          "--screen", (dir / "screen.png").string(),
+          "--text",   (dir / "text.txt").string(),
+          "--state",  (dir / "state.json").string(),
+          "--sounds", (dir / "sounds.log").string()};
 }
 
 uint32_t bits_of(float f) {
@@ -43,10 +47,10 @@ uint32_t bits_of(float f) {
 
 TEST(RunnerE2E, OneWaitTurnFromANewGame) {
   constexpr double kClock = 43200.0;
-  const fs::path dir = fresh_dir("wait_turn");
+  const ScratchFolder scratch = fresh_dir("wait_turn");
+  const fs::path& dir = scratch.path();
   const RunnerRun run =
-      run_runner(dir, "--clock 43200 --keys '" + new_game_keys() + " down down down down down down enter'" +
-                          outputs(dir));
+      run_runner(dir, arguments(dir, "43200", new_game_keys() + " down down down down down down enter"));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);
@@ -142,7 +146,8 @@ TEST(RunnerE2E, OneWaitTurnFromANewGame) {
 
 TEST(RunnerE2E, FromProgramStartThroughTheColourTheTitleTheNameAndTheCrawlIntoOneTurn) {
   constexpr double kClock = 43200.0;
-  const fs::path dir = fresh_dir("from_start");
+  const ScratchFolder scratch = fresh_dir("from_start");
+  const fs::path& dir = scratch.path();
   // Colour 4, "Start New Game", the captain "Vega", the crawl run through
   // (a key ask after each of its fifteen waits; Enter at its closing
   // prompt), then "Wait...". The seed is taken from the starting clock
@@ -150,7 +155,7 @@ TEST(RunnerE2E, FromProgramStartThroughTheColourTheTitleTheNameAndTheCrawlIntoOn
   std::string keys = "right space down enter \"Vega\" enter";
   for (int step = 1; step <= 14; ++step) keys += " wait:0";
   keys += " enter wait:0 down down down down down down enter";
-  const RunnerRun run = run_runner(dir, "--clock 43200 --keys " + testing::quoted(keys) + outputs(dir));
+  const RunnerRun run = run_runner(dir, arguments(dir, "43200", keys));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
 
   const Expected e = work_out_one_turn(kClock);
@@ -193,8 +198,9 @@ TEST(RunnerE2E, FromProgramStartThroughTheColourTheTitleTheNameAndTheCrawlIntoOn
 }
 
 TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
-  const fs::path dir = fresh_dir("esc");
-  const RunnerRun run = run_runner(dir, "--clock 100 --keys '" + new_game_keys() + " esc'" + outputs(dir));
+  const ScratchFolder scratch = fresh_dir("esc");
+  const fs::path& dir = scratch.path();
+  const RunnerRun run = run_runner(dir, arguments(dir, "100", new_game_keys() + " esc"));
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   const std::vector<std::string> text = lines_of(read_file(run.file("text.txt")));
   ASSERT_EQ(text.size(), 30u);
@@ -205,31 +211,35 @@ TEST(RunnerE2E, EscEndsTheRunAndTheOutputsAreStillWritten) {
 }
 
 TEST(RunnerE2E, KeysMayComeFromAFile) {
-  const fs::path dir = fresh_dir("keys_file");
+  const ScratchFolder scratch = fresh_dir("keys_file");
+  const fs::path& dir = scratch.path();
   std::ofstream(dir / "keys.txt") << new_game_keys() << "\ndown\ndown\n";
-  const RunnerRun run = run_runner(dir, "--clock 100 --keys " + quoted("@" + (dir / "keys.txt").string()) +
-                                            " --state " + quoted((dir / "state.json").string()));
+  const RunnerRun run = run_runner(dir, {"--clock", "100", "--keys", "@" + (dir / "keys.txt").string(),
+                                         "--state", (dir / "state.json").string()});
   ASSERT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   EXPECT_EQ(as_float(parse_state(read_file(run.file("state.json"))).at("cursor_row")), 8.0f);
 }
 
 TEST(RunnerE2E, BadArgumentsExitWith2) {
-  const char* cases[] = {
-      "",
-      "--clock 5",
-      "--keys enter",
-      "--clock noon --keys enter",
-      "--clock 5 --keys 'enter jump'",
-      "--clock 5 --keys enter --frobnicate 1",
-      "--clock 5 --keys enter --state",
-      "--clock 5 --keys @/nonexistent/keys.txt",
+  const std::vector<std::string> cases[] = {
+      {},
+      {"--clock", "5"},
+      {"--keys", "enter"},
+      {"--clock", "noon", "--keys", "enter"},
+      {"--clock", "5", "--keys", "enter jump"},
+      {"--clock", "5", "--keys", "enter", "--frobnicate", "1"},
+      {"--clock", "5", "--keys", "enter", "--state"},
+      {"--clock", "5", "--keys", "@/nonexistent/keys.txt"},
   };
-  for (const char* arguments : cases) {
-    const RunnerRun run = run_runner(fresh_dir("bad_arguments"), arguments);
-    EXPECT_EQ(run.exit_code, 2) << arguments;
-    EXPECT_FALSE(read_file(run.file("stderr")).empty()) << arguments;
+  const ScratchFolder dir = fresh_dir("bad_arguments");
+  for (const std::vector<std::string>& arguments : cases) {
+    std::string shown;
+    for (const std::string& argument : arguments) shown += " " + argument;
+    const RunnerRun run = run_runner(dir.path(), arguments);
+    EXPECT_EQ(run.exit_code, 2) << shown;
+    EXPECT_FALSE(read_file(run.file("stderr")).empty()) << shown;
   }
-  const RunnerRun help = run_runner(fresh_dir("help"), "--help");
+  const RunnerRun help = run_runner(dir.path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(read_file(help.file("stdout")).find("@FILE"), std::string::npos);
 }

@@ -54,9 +54,8 @@ fs::path data_copy(const fs::path& dir) {
 
 StateJson run_to_state(const fs::path& dir, const std::string& keys, double clock = kSaveClock) {
   const RunnerRun run =
-      run_runner(dir, "--clock " + std::to_string(clock) + " --data " + quoted((dir / "data").string()) +
-                          " --keys " + quoted(keys) + " --state " + quoted((dir / "state.json").string()) +
-                          " --text " + quoted((dir / "text.txt").string()));
+      run_runner(dir, {"--clock", std::to_string(clock), "--data", (dir / "data").string(), "--keys", keys,
+                       "--state", (dir / "state.json").string(), "--text", (dir / "text.txt").string()});
   EXPECT_EQ(run.exit_code, 0) << read_file(run.file("stderr"));
   return parse_state(read_file(dir / "state.json"));
 }
@@ -98,22 +97,25 @@ std::string expected_line(const StateJson& s) {
 // The game of the first run just before "Save & Quit", and the slot file
 // the second run wrote.
 struct SavedRun {
-  StateJson before_save;
-  StateJson after_save;
-  fs::path data;
-  std::string slot;
+  ScratchFolder folder;  // the second run's; its data folder holds the slot
+  StateJson before_save{};
+  StateJson after_save{};
+  fs::path data{};
+  std::string slot{};
 };
 
 SavedRun save_a_game(const std::string& name) {
-  SavedRun saved;
-  const fs::path played = fresh_dir(name + "_played");
-  data_copy(played);
-  saved.before_save = run_to_state(played, played_keys());
-  const fs::path dir = fresh_dir(name + "_saved");
+  SavedRun saved{fresh_dir(name + "_saved")};
+  {
+    const ScratchFolder scratch = fresh_dir(name + "_played");
+    const fs::path& played = scratch.path();
+    data_copy(played);
+    saved.before_save = run_to_state(played, played_keys());
+  }
+  const fs::path& dir = saved.folder.path();
   saved.data = data_copy(dir);
   saved.after_save = run_to_state(dir, played_keys() + kSaveIntoSlot2);
   saved.slot = read_file(saved.data / "SAVE2");
-  fs::remove_all(played);
   return saved;
 }
 
@@ -137,7 +139,6 @@ TEST(SaveLoadRunner, SaveAndQuitWritesTheRunsGameIntoSlot2) {
   const std::vector<std::string> text = lines_of(read_file(saved.data.parent_path() / "text.txt"));
   ASSERT_EQ(text.size(), 30u);
   EXPECT_TRUE(text[29].starts_with("Press any key to continue")) << text[29];
-  fs::remove_all(saved.data.parent_path());
 }
 
 // The saved values of state `s` set straight into a game, cut as a save
@@ -211,7 +212,6 @@ TEST(SaveLoadRunner, TheSavedGameLoadsThroughTheTitleMenuAndPlaysOneTurn) {
   EXPECT_EQ(as_integer(after_turn.at("population_before_turn")), as_integer(saved.before_save.at("population")));
   EXPECT_EQ(as_float(after_turn.at("cursor_row")), 16.0f);
   for (const auto& [key, value] : reference.items()) EXPECT_EQ(after_turn.at(key), value) << key;
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fleet/fleet.hpp"
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -141,9 +142,8 @@ TEST(StartupSounds, OpensTheFortySoundsInTableOrder) {
 }
 
 TEST(StartupSounds, MissingSoundsLeaveSilentHandles) {
-  const auto empty = std::filesystem::temp_directory_path() / "fleet_startup_no_sounds";
-  std::filesystem::create_directories(empty);
-  HeadlessGame hg(empty);
+  const testing::ScratchFolder empty("startup_no_sounds");
+  HeadlessGame hg(empty.path());
   open_sounds(hg.game);
   for (const SoundTableRow& row : kSoundTable) EXPECT_EQ(hg.game.sounds.*row.handle, 0u) << row.handle_name;
   hg.backend.sounds().clear_log();

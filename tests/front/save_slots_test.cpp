@@ -22,6 +22,7 @@
 #include "front/front.hpp"
 #include "front/save_file.hpp"
 #include "front/save_line_fixture.hpp"
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -34,19 +35,13 @@ using testing::with_field;
 
 // A data folder of its own: the game's files linked in, the slots real files.
 struct SlotFolder {
-  fs::path dir;
-  explicit SlotFolder(const std::string& name)
-      : dir(fs::temp_directory_path() / ("fleet_slots_" + name + "_" + std::to_string(getpid()))) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+  testing::ScratchFolder folder;
+  fs::path dir = folder.path();
+  explicit SlotFolder(const std::string& name) : folder("slots_" + name) {
     for (const auto& entry : fs::directory_iterator(testing::source_data_dir())) {
       const std::string file = entry.path().filename().string();
       if (!file.starts_with("SAVE") && !file.ends_with(".tmp")) fs::create_symlink(entry.path(), dir / file);
     }
-  }
-  ~SlotFolder() {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
   }
   fs::path slot(int n) const { return dir / ("SAVE" + std::to_string(n)); }
   void write(int n, const std::string& bytes) const { std::ofstream(slot(n), std::ios::binary) << bytes; }

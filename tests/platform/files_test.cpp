@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/data_read.hpp"
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 #include "voyage/voyage.hpp"
 
@@ -21,12 +22,6 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
@@ -46,7 +41,8 @@ class Files : public ::testing::Test {
     return codes;
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("fleet_files_" + std::to_string(::getpid()));
+  const testing::ScratchFolder scratch_{"files"};
+  const fs::path dir_ = scratch_.path();
   testing::HeadlessGame g_{dir_};
   Platform& p_ = g_.platform;
 };
@@ -167,8 +163,9 @@ TEST_F(Files, IntegerFieldsRoundTiesToEvenWithin16Bits) {
 // counts as the file missing; a file over the cap as one that cannot be
 // read. Each reader refuses it at once (a FIFO without a writer used to hang
 // start-up, /dev/zero to eat memory without end, a folder to throw out of
-// the sound reader) and names it once: a box for a numbered file, a line on
-// standard error for a sound or a picture.
+// the sound reader) and names it once: a box for a numbered file, with a
+// line on standard error that says which folder it was looked for in, and a
+// line on standard error for a sound or a picture.
 TEST_F(Files, OnlyRegularFilesUpToTheCapAreRead) {
   struct Case {
     const char* what;
@@ -218,9 +215,11 @@ TEST_F(Files, OnlyRegularFilesUpToTheCapAreRead) {
     EXPECT_EQ(platform.load_image("data\\title.jpg"), -1);
     EXPECT_EQ(platform.read_file_quietly("data\\SAVE1", 4096).status, c.quiet);
     EXPECT_EQ(platform.errors().size(), 1u);  // sounds and pictures give no box
-    EXPECT_EQ(platform.notices(),
-              (std::vector<std::string>{std::string("sound data\\zeth1.ogg not played: ") + c.problem,
-                                        std::string("picture data\\title.jpg not shown: ") + c.problem}));
+    EXPECT_EQ(
+        platform.notices(),
+        (std::vector<std::string>{"data folder " + fs::absolute(dir_).string() + ": ZETH.DAT: " + c.problem,
+                                  std::string("sound data\\zeth1.ogg not played: ") + c.problem,
+                                  std::string("picture data\\title.jpg not shown: ") + c.problem}));
   }
 }
 

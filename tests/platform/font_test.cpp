@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratch_folder.hpp"
+
 namespace fleet {
 namespace {
 
@@ -19,8 +21,8 @@ TEST(Font, TheStandardFontHasCodePage437Glyphs) {
 }
 
 TEST(Font, AMissingOrBadFileIsAnErrorNamingIt) {
-  const std::filesystem::path bad =
-      std::filesystem::temp_directory_path() / ("fleet_font_" + std::to_string(::getpid()));
+  const testing::ScratchFolder scratch("font");
+  const std::filesystem::path bad = scratch / "bad.psf.gz";
   std::ofstream(bad) << "not a font at all";
   for (const std::string& path : {std::string("/nonexistent/font.psf.gz"), bad.string()}) {
     try {
@@ -30,7 +32,6 @@ TEST(Font, AMissingOrBadFileIsAnErrorNamingIt) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
   }
-  std::filesystem::remove(bad);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 
 namespace fleet {
@@ -136,14 +137,12 @@ TEST(ErrorBox, AnswersComeFromTheScriptInOrderPastTheKeys) {
 class Sounds : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(dir_);
     std::filesystem::copy_file(std::filesystem::path(FLEET_SOURCE_DIR) / "tests/platform/fixtures/beep.ogg",
                                dir_ / "beep.ogg", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir_ / "noise.ogg") << "this is not a sound";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("fleet_sounds_" + std::to_string(::getpid()));
+  const testing::ScratchFolder scratch_{"sounds"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(Sounds, OnlyOggVorbisOpensAndEveryOperationIsLogged) {

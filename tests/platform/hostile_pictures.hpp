@@ -195,14 +195,15 @@ struct JpegLayout {
   bool progressive = false;         // libjpeg's own progressive script
   bool arithmetic = false;          // arithmetic coding instead of Huffman's
   bool scan_per_component = false;  // sequential, one scan for each component
+  bool subsampled = false;          // libjpeg's default sampling: colour at half resolution both ways
   int quality = 90;
 };
 
-// libjpeg's encoder into memory. `samples` holds width x height pixels of
-// the colour space's components (1 grey, 3 RGB, 4 CMYK); colour is kept at
-// full resolution.
-inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SPACE space,
-                         JpegLayout layout = {}) {
+// libjpeg's encoder into memory: `encode` sets it up and gives it the
+// picture, started and written but not finished. What libjpeg is given a
+// pointer to (scan scripts, coefficient arrays) must outlive the call.
+template <class Encode>
+Bytes compress_jpeg(Encode&& encode) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
   cinfo.err = jpeg_std_error(&errors);
@@ -210,33 +211,43 @@ inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SP
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.in_color_space = space;
-  cinfo.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, layout.quality, TRUE);
-  cinfo.arith_code = layout.arithmetic;
-  for (int c = 0; c < cinfo.num_components; ++c)
-    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-  if (layout.progressive) jpeg_simple_progression(&cinfo);
-  std::vector<jpeg_scan_info> scans(size_t(cinfo.num_components));
-  if (layout.scan_per_component) {
-    for (int c = 0; c < cinfo.num_components; ++c) scans[size_t(c)] = {1, {c}, 0, 63, 0, 0};
-    cinfo.scan_info = scans.data();
-    cinfo.num_scans = cinfo.num_components;
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  const size_t row_bytes = size_t(width) * size_t(cinfo.input_components);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(samples.data()) + cinfo.next_scanline * row_bytes;
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
+  encode(cinfo);
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   Bytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+// `samples` holds width x height pixels of the colour space's components
+// (1 grey, 3 RGB, 4 CMYK); colour is kept at full resolution unless the
+// layout says otherwise.
+inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SPACE space,
+                         JpegLayout layout = {}) {
+  std::vector<jpeg_scan_info> scans;
+  return compress_jpeg([&](jpeg_compress_struct& cinfo) {
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.in_color_space = space;
+    cinfo.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    cinfo.arith_code = layout.arithmetic;
+    for (int c = 0; c < cinfo.num_components && !layout.subsampled; ++c)
+      cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
+    if (layout.scan_per_component) {
+      for (int c = 0; c < cinfo.num_components; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});
+      cinfo.scan_info = scans.data();
+      cinfo.num_scans = cinfo.num_components;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t row_bytes = size_t(width) * size_t(cinfo.input_components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+      JSAMPROW row = const_cast<unsigned char*>(samples.data()) + cinfo.next_scanline * row_bytes;
+      jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+  });
 }
 
 // The JPEG with its last scan (marker, header and data) repeated `count`

@@ -277,7 +277,7 @@ TEST_F(HostilePictures, ColourProfilesAreSkipped) {
 TEST_F(HostilePictures, ImageDataInflatesNoFurtherThanThePicture) {
   const Bytes rows = testing::deflate_rows(64, [](size_t, Bytes& row) { row.assign(1 << 20, 0); });
   EXPECT_EQ(load("one_pixel.png", testing::png_from(1, 1, 8, 2, false, rows)),
-            "not a picture that can be decoded");
+            "its image data unpacks to more than the picture");
 
   struct Layout {
     LodePNGColorType type;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "scratch_folder.hpp"
 #include "sound_cases.hpp"
 #include "test_support.hpp"
 #include "vorbis_writer.hpp"
@@ -45,12 +46,8 @@ std::vector<uint8_t> chained(std::vector<uint8_t> first, const std::vector<uint8
 
 class SoundCheck : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_ = fs::temp_directory_path() / ("fleet_sound_check_" + std::to_string(::getpid()));
+  const testing::ScratchFolder scratch_{"sound_check"};
+  const fs::path dir_ = scratch_.path();
 };
 
 // A damaged comment header used to end the program before the first screen;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 
 namespace fleet::testing {
@@ -46,24 +47,16 @@ inline std::string catalogue_with(const std::vector<FieldChange>& changes) {
 // `whole_data` is set, every other file of the game's data folder; removed
 // when the folder goes.
 struct DataFolder {
-  std::filesystem::path path;
-  DataFolder(const std::string& name, const std::string& catalogue, bool whole_data) {
-    path =
-        std::filesystem::temp_directory_path() / ("fleet_catalogue_" + name + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
+  ScratchFolder folder;
+  std::filesystem::path path = folder.path();
+  DataFolder(const std::string& name, const std::string& catalogue, bool whole_data)
+      : folder("catalogue_" + name) {
     if (whole_data) {
       for (const auto& entry : std::filesystem::directory_iterator(source_data_dir()))
         if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), path / entry.path().filename());
     }
     std::ofstream(path / "ZETH.DAT", std::ios::binary | std::ios::trunc) << catalogue;
   }
-  ~DataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
 };
 
 }  // namespace fleet::testing

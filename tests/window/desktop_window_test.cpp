@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,13 @@
 #include <sstream>
 #include <thread>
 
+#include "fleet/fleet.hpp"
+#include "front/front.hpp"
 #include "platform/page.hpp"
+#include "platform/temporary_file.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/window_backend.hpp"
+#include "scratch_folder.hpp"
 #include "x_session.hpp"
 
 namespace fleet {
@@ -192,11 +198,11 @@ std::string window_scenario(Ending ending, int& exit_code) {
     if (!window) return fail("no window appeared");
     const std::string d = x.display();
     if (ending == Ending::GameReturns) {
-      xtest::run(d, "xdotool key q");
+      xtest::run(d, {"xdotool", "key", "q"});
       return;
     }
     if (ending == Ending::CloseWhileTheGameIsBusy) {
-      xtest::run(d, "xdotool key b");
+      xtest::run(d, {"xdotool", "key", "b"});
       if (!eventually([&] { return busy.load(); }, 10)) return fail("the game never got busy");
       // The program must end here, long before the game's step does.
       xc.close_window(window);
@@ -217,7 +223,8 @@ std::string window_scenario(Ending ending, int& exit_code) {
            " pixels differ" + keep_failed_shot(shot, "pattern"));
 
     // Keys as the game reads them.
-    xtest::run(d, "xdotool key --delay 30 a Z 9 space comma Return Escape BackSpace Tab Up Down Left Right");
+    xtest::run(d, {"xdotool", "key", "--delay", "30", "a", "Z", "9", "space", "comma", "Return", "Escape",
+                   "BackSpace", "Tab", "Up", "Down", "Left", "Right"});
     const std::vector<KeyCode> want = {{'a', 0}, {'Z', 0}, {'9', 0}, {' ', 0}, {',', 0}, {13, 0}, {27, 0},
                                        {8, 0},   {9, 0},   {0, 72},  {0, 80},  {0, 75},  {0, 77}};
     if (!eventually([&] { return received_count() >= want.size(); }, 10)) fail("keys did not all arrive");
@@ -232,7 +239,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
 
     // Alt+Enter switches to a window of the page's size and back, and never
     // reaches the game.
-    xtest::run(d, "xdotool key alt+Return");
+    xtest::run(d, {"xdotool", "key", "alt+Return"});
     if (!eventually(
             [&] {
               auto g = xc.geometry(window);
@@ -241,7 +248,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
             10))
       fail("Alt+Enter did not leave full screen");
     std::this_thread::sleep_for(300ms);
-    xtest::run(d, "xdotool key alt+Return");
+    xtest::run(d, {"xdotool", "key", "alt+Return"});
     if (!eventually(
             [&] {
               auto g = xc.geometry(window);
@@ -253,7 +260,7 @@ std::string window_scenario(Ending ending, int& exit_code) {
     if (received_count() != want.size()) fail("Alt+Enter reached the game");
 
     // A picture page.
-    xtest::run(d, "xdotool key p");
+    xtest::run(d, {"xdotool", "key", "p"});
     if (!eventually(
             [&] {
               bad = window_mismatches(xc, window, frame_of(gradient), shot);
@@ -337,22 +344,6 @@ std::vector<uint32_t> headless_screen(const std::string& keys, const fs::path& d
   return read_png_rgb(out);
 }
 
-// A folder of this process's own under the temporary folder, removed with
-// everything in it when the test ends.
-struct ScratchFolder {
-  explicit ScratchFolder(const std::string& prefix)
-      : path(fs::temp_directory_path() / (prefix + std::to_string(getpid()))) {
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path path;
-};
-
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -371,8 +362,8 @@ double cpu_seconds(pid_t pid) {
 TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
-  const ScratchFolder scratch("fleet-window-");
-  const fs::path& dir = scratch.path;
+  const testing::ScratchFolder scratch("window");
+  const fs::path& dir = scratch.path();
 
   // The command screen of a new game as the headless backend draws it. The
   // star field and the population come from the clock's seed, which differs
@@ -429,7 +420,7 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
           return *bad == 0 && g && g->width == kScreenW;  // full screen is asked for at start-up
         },
         seconds);
-    if (!ok) keep_failed_shot(shot, "game");
+    if (!ok) std::printf("the window showed something else%s\n", keep_failed_shot(shot, "game").c_str());
     return ok;
   };
 
@@ -457,20 +448,20 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   int bad = 0;
   ASSERT_TRUE(shows(colour_screen, 30, &bad)) << bad << " pixels differ from the headless colour choice";
   EXPECT_LT(idle_share("colour choice"), kQuietShare) << "the game spins while the colour choice waits";
-  xtest::run(d, "xdotool key space");
+  xtest::run(d, {"xdotool", "key", "space"});
   ASSERT_TRUE(shows(title_screen, 10, &bad)) << bad << " pixels differ from the headless title";
   EXPECT_LT(idle_share("title menu"), kQuietShare) << "the game spins while the title menu waits";
-  xtest::run(d, "xdotool key Down Return Return Escape");
+  xtest::run(d, {"xdotool", "key", "Down", "Return", "Return", "Escape"});
   ASSERT_TRUE(shows(command_screen, 30, &bad)) << bad << " pixels differ from the headless command screen";
   // Enter would choose "Assign Crew" here: Alt+Enter must not reach the game.
-  xtest::run(d, "xdotool key alt+Return");
+  xtest::run(d, {"xdotool", "key", "alt+Return"});
   EXPECT_TRUE(eventually(
       [&] {
         auto g = xc.geometry(window);
         return g && g->width == 640;
       },
       10));
-  xtest::run(d, "xdotool key alt+Return");
+  xtest::run(d, {"xdotool", "key", "alt+Return"});
   EXPECT_TRUE(
       eventually([&] { return (bad = window_mismatches(xc, window, command_screen, shot)) == 0; }, 10))
       << "after Alt+Enter twice, " << bad << " pixels differ";
@@ -480,7 +471,7 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
   RecordProperty("idle_cpu_percent", std::to_string(menu_share * 100.0));
   EXPECT_LT(menu_share, kQuietShare) << "the game spins while the command menu waits";
 
-  xtest::run(d, "xdotool key Return");
+  xtest::run(d, {"xdotool", "key", "Return"});
   EXPECT_TRUE(eventually([&] { return (bad = window_mismatches(xc, window, roster_screen, shot)) == 0; }, 10))
       << bad << " pixels differ from the headless crew roster";
   EXPECT_LT(idle_share("crew roster"), kQuietShare) << "the game spins while the crew roster waits";
@@ -497,8 +488,8 @@ TEST(DesktopGame, WindowMatchesTheHeadlessRenderingAndIdlesQuietly) {
 TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   std::string missing;
   if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
-  const ScratchFolder scratch("fleet-stderr-");
-  const fs::path& dir = scratch.path;
+  const testing::ScratchFolder scratch("stderr");
+  const fs::path& dir = scratch.path();
   const fs::path data = dir / "data";
   fs::create_directories(data);
   for (const auto& entry : fs::directory_iterator(FLEET_DATA_DIR))
@@ -529,19 +520,138 @@ TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
   auto shows = [&](const std::vector<uint32_t>& expected, const char* what) {
     const bool ok =
         eventually([&] { return (bad = window_mismatches(xc, window, expected, shot)) == 0; }, 20);
-    if (!ok) keep_failed_shot(shot, what);
+    if (!ok) std::printf("the window showed something else%s\n", keep_failed_shot(shot, what).c_str());
     return ok;
   };
-  xtest::run(x.display(), "xdotool key space");
+  xtest::run(x.display(), {"xdotool", "key", "space"});
   ASSERT_TRUE(shows(title_screen, "title")) << bad << " pixels differ from the headless title";
   // The notice has been written by now; the window still takes keys.
-  xtest::run(x.display(), "xdotool key Down");
+  xtest::run(x.display(), {"xdotool", "key", "Down"});
   EXPECT_TRUE(shows(marker_moved, "title-down")) << bad << " pixels differ after Down";
 
   xc.close_window(window);
   const auto status = game.wait_exit(15);
   ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
   EXPECT_EQ(*status, 0);
+}
+
+// ---- a save under way when the window closes ----
+
+// The disk under the save scenarios. The save's first sync (its temporary
+// copy's) holds until the window has closed, then answers as the disk does:
+// slowly, with a failure, or never.
+enum class Disk { Slow, Failing, Dead };
+std::atomic<Disk> g_disk{Disk::Slow};
+std::atomic<bool> g_sync_began{false};
+std::atomic<WindowBackend*> g_save_backend{nullptr};
+
+int scenario_disk_sync(int fd) {
+  if (g_sync_began.exchange(true)) return ::fsync(fd);
+  WindowBackend* backend = g_save_backend.load();
+  while (backend && !backend->ending()) std::this_thread::sleep_for(5ms);
+  switch (g_disk.load()) {
+    case Disk::Slow:
+      // Three times the grace a busy game gets once the window is closed.
+      std::this_thread::sleep_for(1500ms);
+      return ::fsync(fd);
+    case Disk::Failing: errno = EIO; return -1;
+    case Disk::Dead:
+      for (;;) std::this_thread::sleep_for(1s);
+  }
+  return -1;
+}
+
+const char* const kSavedCaptain = "Rhea Calder";
+
+// The game's own "Save & Quit" box into slot 1 of `data`, with the window
+// closed while the save is being synced. Returns the program's exit code
+// when it returns at all; it may end the process instead.
+int save_while_closing(Disk disk, const fs::path& data, std::chrono::milliseconds longest_save_wait) {
+  xtest::Xvfb x(kScreenW, kScreenH);
+  if (!x.ok()) {
+    std::fprintf(stderr, "%s\n", x.error().c_str());
+    return 99;
+  }
+  ScopedDisplay scoped(x.display());
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  g_disk = disk;
+  replace_disk_sync_for_tests(scenario_disk_sync);
+
+  std::atomic<WindowBackend*> started{nullptr};
+  auto game = [&](Backend& backend) -> int {
+    g_save_backend = dynamic_cast<WindowBackend*>(&backend);
+    Platform platform(backend, data);
+    Game g(platform);
+    g.voyage.captain_name = kSavedCaptain;
+    started = g_save_backend.load();
+    save_and_quit(g);
+    return 5;  // never: the box ends the program
+  };
+  std::thread driver([&] {
+    xtest::XConnection xc(x.display());
+    const unsigned long window = xtest::find_window(x.display(), "The Last Fleet", 30);
+    if (!eventually([&] { return started.load() != nullptr; }, 30) || !window) {
+      std::fprintf(stderr, "no window, or the game did not start\n");
+      if (window) xc.close_window(window);
+      return;
+    }
+    // Enter takes the box's first slot, as a player's would.
+    started.load()->key_pressed(KeyCode{13, 0});
+    if (!eventually([&] { return g_sync_began.load(); }, 30)) std::fprintf(stderr, "the save never began\n");
+    xc.close_window(window);
+  });
+  char name[] = "test_window";
+  char* argv[] = {name, nullptr};
+  const int code = run_desktop(1, argv, game, longest_save_wait);
+  driver.join();
+  return code;
+}
+
+TEST(DesktopSave, ASaveUnderWayWhenTheWindowClosesIsKeptOrToldOrGivenUpOnADeadDisk) {
+  if (xtest::find_program("Xvfb").empty() || xtest::find_program("xdotool").empty())
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  struct Case {
+    const char* name;
+    Disk disk;
+    std::chrono::milliseconds longest_wait;
+    int exit_code;
+    const char* said;  // on standard error
+    bool slot_replaced;
+  };
+  const Case cases[] = {
+      {"slow disk", Disk::Slow, kLongestSaveWait, 0, "", true},
+      {"failing disk", Disk::Failing, kLongestSaveWait, 0, "Device I/O error", false},
+      {"dead disk", Disk::Dead, 1000ms, 1, "a save was still being written 1 s after the window closed",
+       false},
+  };
+  const std::string kOldGame = "an older game\r\n";
+  // The scenario forks without exec, so that its folder is this test's and
+  // is removed here however the scenario's process ended.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchFolder scratch("save");
+    {
+      std::ofstream old(scratch.path() / "SAVE1", std::ios::binary);
+      old << kOldGame;
+    }
+    EXPECT_EXIT(std::_Exit(save_while_closing(c.disk, scratch.path(), c.longest_wait)),
+                ::testing::ExitedWithCode(c.exit_code), c.said);
+
+    std::ifstream in(scratch.path() / "SAVE1", std::ios::binary);
+    const std::string slot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.slot_replaced) {
+      EXPECT_NE(slot.find(std::string("\"") + kSavedCaptain + "\""), std::string::npos)
+          << "slot 1 holds: " << slot;
+      for (const auto& entry : fs::directory_iterator(scratch.path()))
+        EXPECT_FALSE(is_temporary_of(entry.path().filename().string(), scratch.path() / "SAVE1"))
+            << entry.path() << " was left behind";
+    } else {
+      EXPECT_EQ(slot, kOldGame) << "the slot lost its previous game";
+    }
+  }
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <lodepng.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "run_program.hpp"
 
 namespace fleet::xtest {
 
@@ -31,63 +29,18 @@ namespace {
 const bool kXThreads = XInitThreads() != 0;
 }  // namespace
 
-std::string find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
+std::string find_program(const std::string& name) { return testing::find_program(name); }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
                            const std::string& cwd, const std::string& log_path, int pass_fd, int as_fd) {
-  // Everything the child needs is built before fork: after it only
-  // async-signal-safe calls are allowed.
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    bool replaced = false;
-    for (const auto& x : extra_env)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = argv;
-  std::vector<char*> argp;
-  for (auto& a : args) argp.push_back(a.data());
-  argp.push_back(nullptr);
-
-  const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
-    // Never outlive the test, even when it crashes.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(125);
-    if (null_in >= 0) dup2(null_in, 0);
-    if (log >= 0) {
-      dup2(log, 1);
-      dup2(log, 2);
-    }
-    if (pass_fd >= 0 && as_fd >= 0) {
-      if (pass_fd == as_fd)
-        fcntl(as_fd, F_SETFD, 0);
-      else
-        dup2(pass_fd, as_fd);  // the copy is not closed on exec
-    }
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(argp[0], argp.data(), envp.data());
-    _exit(127);
-  }
-  if (log >= 0) close(log);
-  if (null_in >= 0) close(null_in);
+  pid_ = testing::start_program(argv, {.stdout_file = log_path,
+                                       .stderr_file = log_path,
+                                       .environment = extra_env,
+                                       .working_folder = cwd,
+                                       .pass_fd = pass_fd,
+                                       .as_fd = as_fd,
+                                       // never outlive the test, even when it crashes
+                                       .end_with_test = true});
 }
 
 ChildProcess::~ChildProcess() { terminate(); }
@@ -165,20 +118,14 @@ Xvfb::Xvfb(int width, int height) {
 
 Xvfb::~Xvfb() { server_.reset(); }
 
-std::string run(const std::string& display, const std::string& command, int* status) {
-  const std::string line = "DISPLAY=" + display + " " + command;
-  FILE* f = popen(line.c_str(), "r");
-  if (!f) {
-    if (status) *status = -1;
-    return "";
-  }
-  std::string out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const int st = pclose(f);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
+std::string run(const std::string& display, const std::vector<std::string>& argv, int* status,
+                unsigned time_limit_seconds) {
+  const testing::ProgramRun ran =
+      testing::run_program_for_output(argv, {.stderr_file = "/dev/null",
+                                             .environment = {"DISPLAY=" + display},
+                                             .time_limit_seconds = time_limit_seconds});
+  if (status) *status = ran.exit_code;
+  return ran.output;
 }
 
 XConnection::XConnection(const std::string& display) { display_ = XOpenDisplay(display.c_str()); }
@@ -244,8 +191,8 @@ void XConnection::close_window(unsigned long window) {
 
 unsigned long find_window(const std::string& display, const std::string& title, double seconds) {
   const std::string out =
-      run(display, "timeout " + std::to_string(int(seconds + 0.5)) +
-                       " xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null");
+      run(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, nullptr,
+          unsigned(std::max(1.0, seconds + 0.5)));
   return std::strtoul(out.c_str(), nullptr, 10);
 }
 

@@ -56,8 +56,11 @@ class Xvfb {
   std::string error_;
 };
 
-// Runs a shell command with DISPLAY set; returns its standard output.
-std::string run(const std::string& display, const std::string& command, int* status = nullptr);
+// Runs a program (argv[0] looked up on PATH) with DISPLAY set; returns its
+// standard output. A program still running after `time_limit_seconds` (0:
+// no limit) is ended with SIGALRM.
+std::string run(const std::string& display, const std::vector<std::string>& argv, int* status = nullptr,
+                unsigned time_limit_seconds = 0);
 
 struct Screenshot {
   int width = 0;

@@ -14,18 +14,28 @@ extern "C" {
    file of thousands of tiny scans would take minutes to decode. */
 #define FLEET_JPEG_MOST_SCANS 100
 
+/* The top-left part of a picture that is kept (kKeptPictureWidth and
+   kKeptPictureHeight): nothing else of it is ever seen. */
+#define FLEET_JPEG_KEPT_WIDTH 640
+#define FLEET_JPEG_KEPT_HEIGHT 480
+
 enum FleetJpegOutcome { FLEET_JPEG_DECODED, FLEET_JPEG_TOO_LARGE, FLEET_JPEG_REFUSED };
 
 struct FleetJpeg {
   enum FleetJpegOutcome outcome;
-  unsigned width, height; /* as the header declares them */
-  uint32_t* pixels;       /* decoded: width x height 0xFFRRGGBB, the caller frees it */
-  char problem[256];      /* refused: why */
+  unsigned width, height;           /* as the header declares them */
+  unsigned kept_width, kept_height; /* decoded: the top-left part kept */
+  uint32_t* pixels;                 /* decoded: kept_width x kept_height 0xFFRRGGBB, the caller frees it */
+  char problem[256];                /* refused: why */
+  char damage[256];                 /* decoded: why the picture is not whole, or empty */
 };
 
-/* Reads the header first: a side over largest_side is too large, and nothing
-   more is decoded. libjpeg's errors and its limits refuse the picture; its
-   warnings are not printed. */
+/* Follows the file's markers first: more than FLEET_JPEG_MOST_SCANS scans,
+   scans that would take too long to decode (the work allowed grows with the
+   area of largest_side), or scans with no data at all are refused before
+   anything is decoded, and so is a side over largest_side. libjpeg's errors
+   and its limits refuse the picture; its warnings are not printed, and the
+   first that says the data ends early or is corrupt is the damage. */
 void fleet_jpeg_decode(const uint8_t* bytes, size_t size, unsigned largest_side, struct FleetJpeg* out);
 
 #ifdef __cplusplus

@@ -29,7 +29,7 @@ struct DecodedPicture {
   std::string damage;
 };
 
-// The decoder follows the file's signature: PNG (LodePNG), JPEG (FF D8,
+// The decoder follows the file's signature: PNG (libpng), JPEG (FF D8,
 // libjpeg) or BMP ("BM" with a matching size, stb_image); anything else is
 // refused, as the game ships no picture in another format. Pixels are
 // 0xFFRRGGBB. No page when the bytes do not decode, declare a side over

@@ -1,6 +1,6 @@
-// PNG (LodePNG, png_decode.cpp) and BMP (stb_image, bmp_decode.cpp): each
-// tells its files by their signature, reads the size from the header alone,
-// and decodes into red, green, blue and alpha bytes.
+// BMP (stb_image, bmp_decode.cpp): tells its files by their signature, reads
+// the size from the header alone, and decodes the kept part of the picture
+// into red, green, blue and alpha bytes.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +20,15 @@ struct PictureSize {
 struct RgbaPixels {
   std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
   PictureSize size;
+  bool cut_short = false;  // the file ends before the picture's last row: what is missing is zeros
 };
-
-bool is_png(std::span<const uint8_t> bytes);
-std::optional<PictureSize> png_size(std::span<const uint8_t> bytes);
-RgbaPixels decode_png(std::span<const uint8_t> bytes);
 
 // "BM" and the file's length in bytes 2..5, as every BMP writer puts it.
 bool is_bmp(std::span<const uint8_t> bytes);
+// The picture's size, whichever way up its rows are stored.
 std::optional<PictureSize> bmp_size(std::span<const uint8_t> bytes);
+// Only the top-left kKeptPictureWidth x kKeptPictureHeight of the picture,
+// the right way up.
 RgbaPixels decode_bmp(std::span<const uint8_t> bytes);
 
 }  // namespace fleet

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,9 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/temporary_file.hpp"
 #include "platform/window/audio_openal.hpp"
+#include "platform/window/expose_waker.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/window_backend.hpp"
+#include "platform/window/window_loop.hpp"
 
 namespace fleet {
 
@@ -28,112 +32,67 @@ namespace {
 // the game cannot wake it, else only now and then, in case a wake got lost.
 constexpr unsigned kTickMs = 16;
 constexpr unsigned kSafetyTickMs = 250;
-// A held Alt+Enter repeats; only a fresh press switches the mode.
-constexpr auto kToggleRepeatGap = std::chrono::milliseconds(150);
 // How long a closed window waits for the game to notice. The game ends at
 // its next call into the backend, which is at once unless it is inside a
 // long step of its own.
 constexpr auto kGameEndGrace = std::chrono::milliseconds(500);
 
-class ExposeWaker;
+void tick(int);
 
-struct Session {
-  WindowBackend* backend = nullptr;
-  ExposeWaker* waker = nullptr;
-  std::atomic<bool> game_done{false};
-  int exit_code = 0;
-  std::mutex done_mutex;
-  std::condition_variable done;
-
-  GLuint texture = 0;
-  int texture_width = kFrameWidth;
-  int texture_height = kFrameHeight;
-  uint64_t shown_serial = 0;
-  bool full_screen = false;
-  std::chrono::steady_clock::time_point last_alt_enter{};
-};
-
-// GLUT's callbacks carry no user data; this is the one session running.
-Session* g_session = nullptr;
-
-// Wakes the window's event loop from the game thread: a synthetic Expose
-// sent through a connection of its own makes freeglut redraw, and the
-// redraw takes the new frame. Without it the loop would have to look every
-// frame, waking a sleeping program sixty times a second.
-class ExposeWaker {
+// The window system behind the loop: freeglut, OpenGL and the waker.
+class GlutSystem : public WindowSystem {
  public:
-  ExposeWaker() {
-    Display* glut_display = glXGetCurrentDisplay();
-    window_ = glXGetCurrentDrawable();
-    if (glut_display && window_) display_ = XOpenDisplay(DisplayString(glut_display));
-  }
-  ~ExposeWaker() {
-    if (display_) XCloseDisplay(display_);
-  }
-  ExposeWaker(const ExposeWaker&) = delete;
-  ExposeWaker& operator=(const ExposeWaker&) = delete;
-  bool ok() const { return display_ != nullptr; }
+  explicit GlutSystem(WindowBackend& backend) : backend_(backend) {}
 
-  // Called from the game thread only: the connection is used by no other.
-  void wake() {
-    std::lock_guard lock(mutex_);
-    if (!enabled_) return;
-    XEvent ev{};
-    ev.xexpose.type = Expose;
-    ev.xexpose.window = window_;
-    ev.xexpose.width = 1;
-    ev.xexpose.height = 1;
-    ev.xexpose.count = 0;
-    XSendEvent(display_, window_, False, NoEventMask, &ev);
-    XFlush(display_);
-  }
+  void create_texture();
+  void set_waker(ExposeWaker* waker) { waker_ = waker; }
 
-  // Before the window goes: an event sent to a window that no longer exists
-  // is an X error, and Xlib ends the program on one.
-  void disable() {
-    std::lock_guard lock(mutex_);
-    enabled_ = false;
+  void set_full_screen(bool on) override {
+    if (on)
+      glutFullScreen();
+    else
+      glutLeaveFullScreen();
+  }
+  void post_redisplay() override { glutPostRedisplay(); }
+  void arm_timer(unsigned ms) override { glutTimerFunc(ms, tick, 0); }
+  void draw(uint64_t& shown) override;
+  void leave_loop() override { glutLeaveMainLoop(); }
+  void stop_wakes() override {
+    if (waker_) waker_->disable();
   }
 
  private:
-  Display* display_ = nullptr;
-  GLXDrawable window_ = 0;
-  std::mutex mutex_;
-  bool enabled_ = true;
+  WindowBackend& backend_;
+  ExposeWaker* waker_ = nullptr;
+  GLuint texture_ = 0;
+  int texture_width_ = kFrameWidth;
+  int texture_height_ = kFrameHeight;
 };
 
-// What the game thread may have asked for since the window last looked.
-void look_at_requests(Session& s);
-
-void create_texture(Session& s) {
+void GlutSystem::create_texture() {
   // Older drivers take only power-of-two sizes; the frame then fills the
   // top-left corner of a larger texture.
   const bool npot = glewIsSupported("GL_VERSION_2_0") || glewIsSupported("GL_ARB_texture_non_power_of_two");
   if (!npot) {
-    s.texture_width = 1024;
-    s.texture_height = 512;
+    texture_width_ = 1024;
+    texture_height_ = 512;
   }
-  glGenTextures(1, &s.texture);
-  glBindTexture(GL_TEXTURE_2D, s.texture);
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  const std::vector<uint32_t> black(std::size_t(s.texture_width) * std::size_t(s.texture_height),
-                                    0xFF000000u);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.texture_width, s.texture_height, 0, GL_BGRA,
+  const std::vector<uint32_t> black(std::size_t(texture_width_) * std::size_t(texture_height_), 0xFF000000u);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture_width_, texture_height_, 0, GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, black.data());
 }
 
-void display() {
-  Session& s = *g_session;
-  s.backend->window_woken();
-  look_at_requests(s);
-  if (s.game_done) return;
-  glBindTexture(GL_TEXTURE_2D, s.texture);
-  s.backend->take_frame(s.shown_serial, [](const uint32_t* pixels) {
+void GlutSystem::draw(uint64_t& shown) {
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  backend_.take_frame(shown, [](const uint32_t* pixels) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFrameWidth, kFrameHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     pixels);
   });
@@ -150,8 +109,8 @@ void display() {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const float u = float(kFrameWidth) / float(s.texture_width);
-  const float t = float(kFrameHeight) / float(s.texture_height);
+  const float u = float(kFrameWidth) / float(texture_width_);
+  const float t = float(kFrameHeight) / float(texture_height_);
   glEnable(GL_TEXTURE_2D);
   glBegin(GL_QUADS);
   glTexCoord2f(0.0f, 0.0f);
@@ -167,22 +126,29 @@ void display() {
   glutSwapBuffers();
 }
 
-void reshape(int, int) { glutPostRedisplay(); }
+struct Session {
+  WindowBackend* backend = nullptr;
+  WindowLoop* loop = nullptr;
+  std::atomic<bool> game_done{false};
+  int exit_code = 0;
+  std::mutex done_mutex;
+  std::condition_variable done;
+};
 
-void toggle_full_screen(Session& s) {
-  if (s.full_screen)
-    glutLeaveFullScreen();
-  else
-    glutFullScreen();
-  s.full_screen = !s.full_screen;
-}
+// GLUT's callbacks carry no user data; this is the one session running.
+Session* g_session = nullptr;
+const char* g_program_name = "last-fleet";
+
+void display() { g_session->loop->on_display(); }
+
+void reshape(int, int) { g_session->loop->on_reshape(); }
+
+void tick(int) { g_session->loop->on_tick(); }
 
 void keyboard(unsigned char key, int, int) {
   Session& s = *g_session;
   if (key == 13 && (glutGetModifiers() & GLUT_ACTIVE_ALT)) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - s.last_alt_enter >= kToggleRepeatGap) toggle_full_screen(s);
-    s.last_alt_enter = now;
+    s.loop->on_alt_enter(std::chrono::steady_clock::now());
     return;
   }
   if (auto k = key_from_character(key)) s.backend->key_pressed(*k);
@@ -192,36 +158,31 @@ void special(int key, int, int) {
   if (auto k = key_from_special(key)) g_session->backend->key_pressed(*k);
 }
 
-void closed() {
-  if (g_session->waker) g_session->waker->disable();
-  g_session->backend->window_closed();
-}
+void closed() { g_session->loop->on_closed(); }
 
-void look_at_requests(Session& s) {
-  if (s.game_done) {
-    if (s.waker) s.waker->disable();
-    glutLeaveMainLoop();
-    return;
-  }
-  if (s.backend->take_full_screen_request() && !s.full_screen) toggle_full_screen(s);
-}
-
-void tick(int interval_ms) {
-  Session& s = *g_session;
-  look_at_requests(s);
-  if (s.game_done) return;
-  if (s.backend->frame_serial() != s.shown_serial) glutPostRedisplay();
-  glutTimerFunc(unsigned(interval_ms), tick, interval_ms);
+// freeglut ends the program with exit(1) on an error of its own. The game's
+// thread, the sound feeder and the decoders are still running then, and
+// exit's clean-up pulls OpenAL away from under them: the same line and
+// status, without the clean-up.
+void freeglut_error(const char* format, va_list args) {
+  std::fprintf(stderr, "freeglut (%s): ", g_program_name);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 }  // namespace
 
-int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game) {
+int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
+                std::chrono::milliseconds longest_save_wait) {
   WindowBackend backend(std::make_unique<OpenAlAudio>());
   Session session;
   session.backend = &backend;
+  if (argc > 0 && argv[0]) g_program_name = argv[0];
 
   glutInit(&argc, argv);
+  glutInitErrorFunc(freeglut_error);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
   glutInitWindowSize(kFrameWidth, kFrameHeight);
@@ -229,21 +190,24 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game)
   if (GLenum err = glewInit(); err != GLEW_OK)
     std::cerr << "last-fleet: GLEW: " << reinterpret_cast<const char*>(glewGetErrorString(err)) << '\n';
 
+  GlutSystem system(backend);
+  system.create_texture();
+  Display* glut_display = glXGetCurrentDisplay();
+  ExposeWaker waker(glut_display ? DisplayString(glut_display) : "",
+                    glut_display ? glXGetCurrentDrawable() : 0);
+  if (waker.ok()) {
+    system.set_waker(&waker);
+    backend.set_window_waker([&waker] { waker.wake(); });
+  }
+  WindowLoop loop(backend, system, session.game_done, waker.ok() ? kSafetyTickMs : kTickMs);
+  session.loop = &loop;
   g_session = &session;
-  create_texture(session);
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
   glutKeyboardFunc(keyboard);
   glutSpecialFunc(special);
   glutCloseFunc(closed);
-
-  ExposeWaker waker;
-  if (waker.ok()) {
-    session.waker = &waker;
-    backend.set_window_waker([&waker] { waker.wake(); });
-  }
-  const unsigned tick_ms = waker.ok() ? kSafetyTickMs : kTickMs;
-  glutTimerFunc(tick_ms, tick, int(tick_ms));
+  loop.start();
 
   std::thread game_thread([&] {
     int code = 1;
@@ -268,16 +232,26 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game)
   // game ends at its next call into the backend.
   waker.disable();
   backend.window_closed();
+  const auto closed_at = std::chrono::steady_clock::now();
+  bool ended = false;
   {
     std::unique_lock lock(session.done_mutex);
-    if (!session.done.wait_for(lock, kGameEndGrace, [&] { return session.game_done.load(); })) {
-      // The player closed the window and the game is still busy: the program
-      // ends now rather than when the game looks up. A save is written to a
-      // temporary file and renamed over the slot, so nothing is lost; the
-      // game thread is still running, so no destructor may run either.
-      std::fflush(nullptr);
-      std::_Exit(0);
-    }
+    ended = session.done.wait_for(lock, kGameEndGrace, [&] { return session.game_done.load(); });
+  }
+  if (!ended) {
+    // The player closed the window and the game is still busy: the program
+    // ends now rather than when the game looks up. A save under way is
+    // finished first, renamed over its slot: the player asked for it. A disk
+    // that no longer answers does not hold the program for ever; its slot
+    // keeps the previous game. The game thread is still running, so no
+    // destructor may run.
+    const bool saved = wait_for_writes_under_way(closed_at + longest_save_wait);
+    if (!saved)
+      std::cerr << "last-fleet: a save was still being written "
+                << std::chrono::duration_cast<std::chrono::seconds>(longest_save_wait).count()
+                << " s after the window closed; the program ends without it" << std::endl;
+    std::fflush(nullptr);
+    std::_Exit(saved ? 0 : 1);
   }
   game_thread.join();
   g_session = nullptr;

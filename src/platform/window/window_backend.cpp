@@ -139,8 +139,10 @@ void WindowBackend::wait(double seconds, KeyQueue& keys) {
 }
 
 bool WindowBackend::ask_continue(int code, const std::string& title, const std::string& text) {
-  check_running();
+  // Said even when the window is gone: a save that failed as the window
+  // closed is still told.
   std::cerr << "last-fleet: " << title << " (" << code << "): " << text << std::endl;
+  check_running();
   const uint64_t since = inbox_.arrivals();
 
   std::vector<uint32_t> saved;

@@ -20,10 +20,16 @@
 
 namespace fleet {
 
+// How long a closed window waits for a save under way before the program
+// ends without it.
+inline constexpr std::chrono::milliseconds kLongestSaveWait{30'000};
+
 // Opens the window and the audio device, runs `game` on its own thread with
 // the desktop backend, and returns the game's exit code once it has ended
-// (closing the window ends the game like Esc).
-int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game);
+// (closing the window ends the game like Esc, once a save under way is
+// whole; `longest_save_wait` bounds that wait).
+int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
+                std::chrono::milliseconds longest_save_wait = kLongestSaveWait);
 
 // The game thread's side of the desktop, and what the window thread takes
 // from it. Holds nothing of OpenGL: the window thread does all of that.
