@@ -7,7 +7,6 @@
 #include "hostile_sounds.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "platform/decode/ogg_vorbis.hpp"
 #include "platform/decode/vorbis_headers.hpp"
+#include "scratch_folder.hpp"
 #include "test_support.hpp"
 #include "vorbis_writer.hpp"
 
@@ -185,25 +185,20 @@ TEST(HostileSounds, EveryShapeTheEncoderWritesIsWithinTheBounds) {
 
 // In a test run as on the desktop, the player is told which file and why.
 TEST(HostileSounds, TheGameNamesTheFileAndGoesOnInSilence) {
-  const fs::path dir = fs::temp_directory_path() / ("fleet_hostile_sounds_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::ScratchFolder dir("hostile_sounds");
   const auto bytes = crafted_ogg_vorbis(with_books({kHuge}));
   std::ofstream(dir / "attack1.ogg", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  {
-    testing::HeadlessGame g(dir);
-    ::testing::internal::CaptureStderr();
-    const SoundHandle handle = g.platform.open_sound("data\\attack1.ogg", "sync");
-    g.platform.play_sound(handle);
-    EXPECT_EQ(
-        ::testing::internal::GetCapturedStderr(),
-        "last-fleet: sound data\\attack1.ogg not played: its setup declares a codebook of 8388607 entries, "
-        "more than 32768\n");
-    EXPECT_EQ(handle, 0u);
-    EXPECT_TRUE(g.platform.errors().empty());
-  }
-  fs::remove_all(dir);
+  testing::HeadlessGame g(dir.path());
+  ::testing::internal::CaptureStderr();
+  const SoundHandle handle = g.platform.open_sound("data\\attack1.ogg", "sync");
+  g.platform.play_sound(handle);
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "last-fleet: sound data\\attack1.ogg not played: its setup declares a codebook of 8388607 entries, "
+      "more than 32768\n");
+  EXPECT_EQ(handle, 0u);
+  EXPECT_TRUE(g.platform.errors().empty());
 }
 
 }  // namespace
