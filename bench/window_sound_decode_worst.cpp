@@ -8,12 +8,11 @@
 // second, silent and as loud noise from the encoder, and the old floor
 // type 0 at its highest order) decode far faster than they play.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <optional>
 
+#include "child_resident.hpp"
 #include "hostile_sounds.hpp"
 #include "platform/window/ogg_decode.hpp"
 #include "platform/window/sound_stream.hpp"
@@ -86,33 +85,11 @@ const std::vector<uint8_t>& noise_at_the_bound() {
   return bytes;
 }
 
-// The most resident memory of a child process that did only `what`.
+// The most resident memory of a process that did only `what`.
 template <class What>
-std::optional<long> peak_kb_of(What what) {
-  int ends[2];
-  if (pipe(ends) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    what();
-    std::ifstream status("/proc/self/status");
-    long peak = 0;
-    for (std::string key; status >> key;)
-      if (key == "VmHWM:") status >> peak;
-    _exit(write(ends[1], &peak, sizeof peak) == ssize_t(sizeof peak) ? 0 : 1);
-  }
-  close(ends[1]);
-  long peak = 0;
-  const bool got = child > 0 && read(ends[0], &peak, sizeof peak) == ssize_t(sizeof peak);
-  close(ends[0]);
-  int status = 0;
-  if (child > 0) waitpid(child, &status, 0);
-  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return peak;
-}
-
-void report_peak(benchmark::State& state, const std::optional<long>& peak) {
-  if (peak) state.counters["peak_mb"] = double(*peak) / 1024.0;
+void report_peak(benchmark::State& state, What what) {
+  if (const std::optional<Resident> r = resident_after(what))
+    state.counters["peak_mb"] = double(r->peak_kb) / 1024.0;
 }
 
 // The check each program makes when it opens the sound.
@@ -122,7 +99,7 @@ void BM_Check(benchmark::State& state, const std::vector<uint8_t>& (*bytes)()) {
   for (auto _ : state) taken = check_ogg_vorbis(b).info.has_value();
   state.counters["taken"] = taken;
   state.counters["file_kb"] = double(b.size()) / 1024.0;
-  report_peak(state, peak_kb_of([&] { benchmark::DoNotOptimize(check_ogg_vorbis(b).info); }));
+  report_peak(state, [&] { benchmark::DoNotOptimize(check_ogg_vorbis(b).info); });
 }
 
 // A short sound decoded whole and resampled, as the desktop's workers do.
@@ -131,8 +108,7 @@ void BM_DecodeWhole(benchmark::State& state, const std::vector<uint8_t>& (*bytes
   std::size_t frames = 0;
   for (auto _ : state) frames = decode_ogg_vorbis(b, kOutputRate).frames();
   state.counters["seconds_of_sound"] = double(frames) / kOutputRate;
-  report_peak(
-      state, peak_kb_of([&] { benchmark::DoNotOptimize(decode_ogg_vorbis(b, kOutputRate).samples.data()); }));
+  report_peak(state, [&] { benchmark::DoNotOptimize(decode_ogg_vorbis(b, kOutputRate).samples.data()); });
 }
 
 // Ten seconds of a streamed sound, as the desktop's feeder plays it: the
