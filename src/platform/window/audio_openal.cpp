@@ -30,7 +30,12 @@ constexpr auto kFeedEvery = std::chrono::milliseconds(25);
 // OpenAL Soft fills in the mixing state of 256 voices when the context is
 // made, each with room for the effect sends a source may have: the game
 // uses no effects, and without sends the voices take 0.8 MB less.
-constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+// The game's sounds are all made at 22050 samples a second, so mixing at
+// that rate plays each sample as it stands, and a sound held whole takes
+// half the memory it would at 44100; the sound server brings the mix to the
+// card's rate. The device may give another rate: sounds then follow it.
+constexpr ALCint kMixingRate = 22050;
+constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_FREQUENCY, kMixingRate, 0};
 
 // The stack of each thread that decodes: libvorbis sorts a codebook's
 // entries on it, 12 bytes each, so the largest codebook the header check
