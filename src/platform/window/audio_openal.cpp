@@ -13,6 +13,7 @@
 #include <iostream>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "platform/window/ogg_decode.hpp"
 #include "platform/window/sound_stream.hpp"
