@@ -33,31 +33,27 @@ struct ChildSetup {
 };
 
 // How a run ended: its exit status, or the signal that ended it.
-struct Ended {
-  int exit_code = -1;
-  int signal = 0;
-};
+using Ended = ProgramRun;
 
 // Runs fleet-headless with `arguments`, its standard output and error in
 // "stdout" and "stderr" in `dir` unless standard error goes nowhere.
 Ended run_child(const fs::path& dir, const std::vector<std::string>& arguments,
                 const ChildSetup& setup = {}) {
-  std::vector<std::string> argv{(fs::path(FLEET_BINARY_DIR) / "fleet-headless").string()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
   int unread[2] = {-1, -1};
   if (setup.stderr_unread) {
     if (::pipe2(unread, O_CLOEXEC) != 0) return {};
     ::close(unread[0]);
   }
-  const ProgramRun run = run_program(argv, {.stdout_file = dir / "stdout",
-                                            .stderr_file = dir / "stderr",
-                                            .stderr_fd = unread[1],
-                                            .file_size_limit = setup.file_size_limit,
-                                            .memory_limit = setup.memory_limit,
-                                            // a run that hangs ends as a failure, not as a stuck test
-                                            .time_limit_seconds = 60});
+  const ProgramRun run =
+      run_program(runner_command(arguments), {.stdout_file = dir / "stdout",
+                                              .stderr_file = dir / "stderr",
+                                              .stderr_fd = unread[1],
+                                              .file_size_limit = setup.file_size_limit,
+                                              .memory_limit = setup.memory_limit,
+                                              // a run that hangs ends as a failure, not as a stuck test
+                                              .time_limit_seconds = 60});
   if (setup.stderr_unread) ::close(unread[1]);
-  return {run.exit_code, run.signal};
+  return run;
 }
 
 // The files a run left in `dir` besides its standard output and error.

@@ -61,14 +61,21 @@ struct RunnerRun {
   fs::path file(const char* name) const { return dir / name; }
 };
 
+// fleet-headless with `arguments`, as a program's argument list.
+inline std::vector<std::string> runner_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{(fs::path(FLEET_BINARY_DIR) / "fleet-headless").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
 // Runs fleet-headless with `arguments`; its standard output and error go to
 // "stdout" and "stderr" in `dir`.
 inline RunnerRun run_runner(const fs::path& dir, const std::vector<std::string>& arguments) {
   RunnerRun run;
   run.dir = dir;
-  std::vector<std::string> argv{(fs::path(FLEET_BINARY_DIR) / "fleet-headless").string()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  run.exit_code = run_program(argv, {.stdout_file = dir / "stdout", .stderr_file = dir / "stderr"}).exit_code;
+  run.exit_code =
+      run_program(runner_command(arguments), {.stdout_file = dir / "stdout", .stderr_file = dir / "stderr"})
+          .exit_code;
   return run;
 }
 

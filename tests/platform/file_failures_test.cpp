@@ -4,13 +4,13 @@
 // it always was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,24 +30,28 @@ struct Told {
   std::string said;
 };
 
-Told read_zeth(const fs::path& data, bool capture = true) {
+// Runs `use` on a platform over `data` and gives what it told.
+Told told_by(const fs::path& data, bool capture, const std::function<void(Platform&)>& use) {
   HeadlessBackend backend;
   Platform platform(backend, data);
   if (capture) ::testing::internal::CaptureStderr();
-  platform.open_file("data\\ZETH.DAT", 1, FileMode::Read);
-  platform.read_file_text_field(1);
+  use(platform);
   platform.close_files();
   return {platform.errors(), capture ? ::testing::internal::GetCapturedStderr() : ""};
 }
 
+Told read_zeth(const fs::path& data, bool capture = true) {
+  return told_by(data, capture, [](Platform& platform) {
+    platform.open_file("data\\ZETH.DAT", 1, FileMode::Read);
+    platform.read_file_text_field(1);
+  });
+}
+
 Told save_slot(const fs::path& data, bool capture = true) {
-  HeadlessBackend backend;
-  Platform platform(backend, data);
-  if (capture) ::testing::internal::CaptureStderr();
-  platform.open_file("data\\SAVE1", 1, FileMode::Write);
-  platform.write_file_text(1, "a saved game", true);
-  platform.close_files();
-  return {platform.errors(), capture ? ::testing::internal::GetCapturedStderr() : ""};
+  return told_by(data, capture, [](Platform& platform) {
+    platform.open_file("data\\SAVE1", 1, FileMode::Write);
+    platform.write_file_text(1, "a saved game", true);
+  });
 }
 
 std::string codes_and_details(const std::vector<ErrorRecord>& boxes) {
@@ -171,14 +175,14 @@ TEST(DataFileFailures, PermissionDeniedIsTheReasonGiven) {
   EXPECT_EQ(as_another_user([&] { return read_zeth(data, false); },
                             "#75 data\\ZETH.DAT (cannot be read: Permission denied); ", said),
             0);
-  std::ifstream read_said(said);
-  std::string line((std::istreambuf_iterator<char>(read_said)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(line, "last-fleet: data folder " + data.string() + ": ZETH.DAT: Permission denied\n");
+  const auto read_said = [&] {
+    std::ifstream in(said);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read_said(), "last-fleet: data folder " + data.string() + ": ZETH.DAT: Permission denied\n");
 
   EXPECT_EQ(as_another_user([&] { return save_slot(data, false); }, "#75 data\\SAVE1; ", said), 0);
-  std::ifstream save_said(said);
-  line.assign(std::istreambuf_iterator<char>(save_said), std::istreambuf_iterator<char>());
-  EXPECT_EQ(line, "last-fleet: cannot write " + (data / "SAVE1").string() + ": Permission denied\n");
+  EXPECT_EQ(read_said(), "last-fleet: cannot write " + (data / "SAVE1").string() + ": Permission denied\n");
   EXPECT_FALSE(fs::exists(data / "SAVE1"));
 }
 

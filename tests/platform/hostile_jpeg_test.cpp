@@ -257,9 +257,9 @@ TEST(JpegKeptPart, OnlyTheTopLeftPartIsKeptAsTheWholePictureHasIt) {
 // refused before anything is decoded. Rows below the kept part are never
 // read, so a file cut short there is whole as far as the game shows it.
 TEST_F(HostileJpegs, APictureCutShortIsNamed) {
-  const Bytes baseline = testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB);
-  const Bytes progressive =
-      testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});
+  const Bytes rgb = testing::detailed_rgb(64, 48);
+  const Bytes baseline = testing::encode_jpeg(rgb, 64, 48, JCS_RGB);
+  const Bytes progressive = testing::encode_jpeg(rgb, 64, 48, JCS_RGB, {.progressive = true});
   const Bytes tall = testing::encode_jpeg(testing::detailed_rgb(64, 2000), 64, 2000, JCS_RGB);
   const Bytes large_progressive =
       testing::encode_jpeg(grey_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});

@@ -48,6 +48,12 @@ inline void append_little_endian(Bytes& out, uint32_t value, int bytes = 4) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
+// The BMP with its header's file length rewritten.
+inline Bytes with_bmp_length_field(Bytes bmp, uint32_t length) {
+  for (int i = 0; i < 4; ++i) bmp[size_t(2 + i)] = uint8_t(length >> (8 * i));
+  return bmp;
+}
+
 // A BMP of side x side 32-bit pixels whose colour masks are not the usual
 // ones, so every pixel takes stb_image's slowest path, and which holds no
 // pixels at all: the file is its header, and the rows are read past its
@@ -65,6 +71,19 @@ inline Bytes hollow_bmp(uint32_t side) {
   for (uint32_t mask : {0x000000FFu, 0x0000FF00u, 0x00FF0000u})
     append_little_endian(bmp, mask);  // red and blue swapped
   return bmp;
+}
+
+// A PNG's colour type and bit depth, as the tables of layouts list them.
+struct PngColour {
+  LodePNGColorType type;
+  unsigned bit_depth;
+};
+
+// How such a table names its case of `colour` at `width` x `height`.
+inline std::string png_case_name(const PngColour& colour, unsigned width, unsigned height,
+                                 unsigned interlace) {
+  return std::to_string(colour.type) + " " + std::to_string(colour.bit_depth) + " bits " +
+         std::to_string(width) + "x" + std::to_string(height) + " interlace " + std::to_string(interlace);
 }
 
 // A PNG chunk: length, type, data, CRC of type and data.

@@ -36,11 +36,6 @@ Bytes bmp_of_grey(int width, int height) {
   return out;
 }
 
-Bytes with_bmp_length_field(Bytes bmp, uint32_t length) {
-  for (int i = 0; i < 4; ++i) bmp[size_t(2 + i)] = uint8_t(length >> (8 * i));
-  return bmp;
-}
-
 // A picture's red, green, blue and alpha bytes as the page pixels they make.
 std::vector<uint32_t> opaque_pixels(const Bytes& rgba) {
   std::vector<uint32_t> out;
@@ -79,8 +74,8 @@ TEST_F(HostilePictures, OnlyPngJpegAndBmpFilesAreDecoded) {
       {"cut_hdr.jpg", testing::cut_radiance_hdr(), kNotAPicture},
       {"gif.jpg", {'G', 'I', 'F', '8', '9', 'a'}, kNotAPicture},
       {"bmp.jpg", bmp, kShown},
-      {"bmp_longer.jpg", with_bmp_length_field(bmp, uint32_t(bmp.size() + 1)), kNotAPicture},
-      {"bmp_no_length.jpg", with_bmp_length_field(bmp, 0), kNotAPicture},
+      {"bmp_longer.jpg", testing::with_bmp_length_field(bmp, uint32_t(bmp.size() + 1)), kNotAPicture},
+      {"bmp_no_length.jpg", testing::with_bmp_length_field(bmp, 0), kNotAPicture},
       {"bmp_cut.jpg", Bytes(bmp.begin(), bmp.end() - 1), kNotAPicture},
       {"bmp_wide.jpg", bmp_of_grey(4097, 1), "it declares 4097x1 pixels, more than 4096 on a side"},
       {"bmp_widest.jpg", bmp_of_grey(4096, 1), kShown},
@@ -279,19 +274,13 @@ TEST_F(HostilePictures, ImageDataInflatesNoFurtherThanThePicture) {
   EXPECT_EQ(load("one_pixel.png", testing::png_from(1, 1, 8, 2, false, rows)),
             "its image data unpacks to more than the picture");
 
-  struct Layout {
-    LodePNGColorType type;
-    unsigned bit_depth;
-  };
-  const Layout layouts[] = {{LCT_GREY, 1},  {LCT_GREY, 16},      {LCT_RGB, 8},
-                            {LCT_RGBA, 16}, {LCT_GREY_ALPHA, 8}, {LCT_PALETTE, 2}};
+  const testing::PngColour layouts[] = {{LCT_GREY, 1},  {LCT_GREY, 16},      {LCT_RGB, 8},
+                                        {LCT_RGBA, 16}, {LCT_GREY_ALPHA, 8}, {LCT_PALETTE, 2}};
   const unsigned sizes[][2] = {{1, 1}, {3, 5}, {9, 9}, {33, 17}};
-  for (const Layout& layout : layouts) {
+  for (const testing::PngColour& layout : layouts) {
     for (const auto& size : sizes) {
       for (unsigned interlace : {0u, 1u}) {
-        SCOPED_TRACE(std::to_string(layout.type) + " " + std::to_string(layout.bit_depth) + " bits " +
-                     std::to_string(size[0]) + "x" + std::to_string(size[1]) + " interlace " +
-                     std::to_string(interlace));
+        SCOPED_TRACE(testing::png_case_name(layout, size[0], size[1], interlace));
         Bytes rgba;  // black and white, which every layout holds exactly
         for (unsigned i = 0; i < size[0] * size[1]; ++i) {
           const uint8_t level = (i * 7 / 3) % 2 ? 255 : 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "hostile_pictures.hpp"
@@ -347,7 +348,7 @@ inline uint32_t bmp_shown_pixel(uint32_t x, uint32_t y, BmpLayoutOf layout) {
 inline Bytes bmp_header_alone(uint32_t side) {
   Bytes bmp = bmp_in_layout(1, 1, {});
   bmp.resize(54);
-  for (int i = 0; i < 4; ++i) bmp[size_t(2 + i)] = uint8_t(54 >> (8 * i));
+  bmp = with_bmp_length_field(std::move(bmp), 54);
   for (size_t at : {18u, 22u})
     for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = uint8_t(side >> (8 * i));
   return bmp;
@@ -356,8 +357,7 @@ inline Bytes bmp_header_alone(uint32_t side) {
 // The file cut to `size` bytes, its header's length made to match.
 inline Bytes bmp_cut_to(Bytes bmp, size_t size) {
   bmp.resize(size);
-  for (int i = 0; i < 4; ++i) bmp[size_t(2 + i)] = uint8_t(size >> (8 * i));
-  return bmp;
+  return with_bmp_length_field(std::move(bmp), uint32_t(size));
 }
 
 }  // namespace fleet::testing

@@ -122,21 +122,15 @@ TEST_F(HostilePngBmp, TheLargestPngsKeepTheirTopLeftOnly) {
 // and drops alpha and transparency. Both at a small size and at one wider
 // and taller than what is kept.
 TEST_F(HostilePngBmp, PngsDecodeAsLodePngDecodedThem) {
-  struct Layout {
-    LodePNGColorType type;
-    unsigned bit_depth;
-  };
-  const Layout layouts[] = {{LCT_GREY, 1},       {LCT_GREY, 2},       {LCT_GREY, 4}, {LCT_GREY, 8},
-                            {LCT_GREY, 16},      {LCT_RGB, 8},        {LCT_RGB, 16}, {LCT_PALETTE, 1},
-                            {LCT_PALETTE, 4},    {LCT_PALETTE, 8},    {LCT_RGBA, 8}, {LCT_RGBA, 16},
-                            {LCT_GREY_ALPHA, 8}, {LCT_GREY_ALPHA, 16}};
+  const testing::PngColour layouts[] = {
+      {LCT_GREY, 1}, {LCT_GREY, 2},  {LCT_GREY, 4},       {LCT_GREY, 8},       {LCT_GREY, 16},
+      {LCT_RGB, 8},  {LCT_RGB, 16},  {LCT_PALETTE, 1},    {LCT_PALETTE, 4},    {LCT_PALETTE, 8},
+      {LCT_RGBA, 8}, {LCT_RGBA, 16}, {LCT_GREY_ALPHA, 8}, {LCT_GREY_ALPHA, 16}};
   const unsigned sizes[][2] = {{7, 5}, {643, 483}};
-  for (const Layout& layout : layouts) {
+  for (const testing::PngColour& layout : layouts) {
     for (const auto& size : sizes) {
       for (unsigned interlace : {0u, 1u}) {
-        SCOPED_TRACE(std::to_string(layout.type) + " " + std::to_string(layout.bit_depth) + " bits " +
-                     std::to_string(size[0]) + "x" + std::to_string(size[1]) + " interlace " +
-                     std::to_string(interlace));
+        SCOPED_TRACE(testing::png_case_name(layout, size[0], size[1], interlace));
         const unsigned width = size[0], height = size[1];
         const bool sixteen = layout.bit_depth == 16;
         const size_t channels = layout.type == LCT_GREY || layout.type == LCT_PALETTE ? 1

@@ -7,18 +7,19 @@
 #include "hostile_sounds.hpp"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/decode/ogg_vorbis.hpp"
 #include "platform/decode/vorbis_headers.hpp"
 #include "scratch_folder.hpp"
 #include "test_support.hpp"
-#include "vorbis_writer.hpp"
 
 namespace fleet {
 namespace {
@@ -146,7 +147,6 @@ TEST(HostileSounds, SilenceAtTheBoundDecodesWhole) {
 // too, are left out: libvorbisenc leaks part of that setup at 44100 and
 // 48000 a second, which the sanitizer build would fail on.)
 TEST(HostileSounds, EveryShapeTheEncoderWritesIsWithinTheBounds) {
-  std::vector<uint8_t> packets[3];
   for (const long rate : {8000L, 22050L, 44100L, 48000L, 96000L, 192000L})
     for (const int channels : {1, 2, 5, 7, 8, 255})
       for (int q = -1; q <= 10; ++q) {

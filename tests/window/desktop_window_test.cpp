@@ -127,7 +127,7 @@ class ScopedDisplay {
 };
 
 bool have_tools(std::string& missing) {
-  for (const char* tool : {"Xvfb", "xdotool", "timeout"})
+  for (const char* tool : {"Xvfb", "xdotool"})
     if (xtest::find_program(tool).empty()) {
       missing = tool;
       return false;
@@ -608,8 +608,8 @@ int save_while_closing(Disk disk, const fs::path& data, std::chrono::millisecond
 }
 
 TEST(DesktopSave, ASaveUnderWayWhenTheWindowClosesIsKeptOrToldOrGivenUpOnADeadDisk) {
-  if (xtest::find_program("Xvfb").empty() || xtest::find_program("xdotool").empty())
-    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  std::string missing;
+  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
   struct Case {
     const char* name;
     Disk disk;
