@@ -57,17 +57,13 @@ std::string open_problem(int result) {
 // to be a longer chain than this; the rest of one is left unread.
 constexpr int kMostLinks = 16;
 
-// The bytes up to the page that starts link kMostLinks + 1. A page that
-// starts a link is "OggS", version 0, and the first-page flag.
+// The bytes up to the page that starts link kMostLinks + 1.
 std::span<const uint8_t> first_links(std::span<const uint8_t> bytes) {
-  constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S', 0};
   int links = 0;
-  for (auto at = bytes.begin();;) {
-    at = std::search(at, bytes.end(), std::begin(kCapture), std::end(kCapture));
-    if (bytes.end() - at < 6) return bytes;
-    if ((at[5] & 0x02) && ++links > kMostLinks) return bytes.first(std::size_t(at - bytes.begin()));
-    at += 5;
-  }
+  for (std::optional<std::size_t> at = next_stream_start(bytes, 0); at;
+       at = next_stream_start(bytes, *at + 5))
+    if (++links > kMostLinks) return bytes.first(*at);
+  return bytes;
 }
 
 int16_t to_sample(float value) {

@@ -50,9 +50,7 @@ DecodedPicture decode_bmp_picture(std::span<const uint8_t> bytes) {
   if (size->width > kLargestPictureSide || size->height > kLargestPictureSide)
     return too_large(size->width, size->height);
   const RgbaPixels pixels = decode_bmp(bytes);
-  if (!pixels.bytes || pixels.size.width != std::min<unsigned long>(size->width, kKeptPictureWidth) ||
-      pixels.size.height != std::min<unsigned long>(size->height, kKeptPictureHeight))
-    return refused(kUndecodable);
+  if (!pixels.bytes) return refused(kUndecodable);
   return {page_from_rgba(pixels), {}, pixels.cut_short ? kCutShort : ""};
 }
 

@@ -35,6 +35,7 @@ static void refuse(struct Decoder* d, const char* why) {
 }
 
 static const char* const kCutShort = "its data ends before its last row";
+static const char* const kOutOfMemory = "out of memory while decoding it";
 
 /* libpng's own word for image data that ends before the picture does,
    whether the chunks or the compressed stream end first. */
@@ -65,6 +66,10 @@ static void read_bytes(png_structp png, png_bytep into, size_t count) {
 
 static uint32_t big_endian_at(const uint8_t* p) {
   return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+static void put_big_endian(unsigned char* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(value >> (24 - 8 * i));
 }
 
 /* The size from the header chunk, which comes first in every PNG. */
@@ -115,7 +120,7 @@ static unsigned long most_blocks(size_t filtered_bytes) { return 10000 + filtere
 static void check_image_data(struct Decoder* d, size_t needed, int whole) {
   z_stream z;
   memset(&z, 0, sizeof z);
-  if (inflateInit(&z) != Z_OK) refuse(d, "out of memory while decoding it");
+  if (inflateInit(&z) != Z_OK) refuse(d, kOutOfMemory);
   unsigned char sink[1 << 14];
   const size_t wanted = needed + (whole ? 1 : 0);
   const unsigned long blocks_allowed = most_blocks(needed);
@@ -178,14 +183,15 @@ static void mend_cut_image_data(struct Decoder* d) {
   const int ends_in_data = d->size - at >= 8 && memcmp(d->bytes + at + 4, "IDAT", 4) == 0;
   const size_t kept = ends_in_data ? d->size : data_end;
   d->mended = (unsigned char*)malloc(kept + 16);
-  if (!d->mended) refuse(d, "out of memory while decoding it");
+  if (!d->mended) refuse(d, kOutOfMemory);
   memcpy(d->mended, d->bytes, kept);
   size_t end = kept;
   if (ends_in_data) {
     const size_t length = d->size - at - 8;
-    for (int i = 0; i < 4; ++i) d->mended[at + (size_t)i] = (unsigned char)(length >> (24 - 8 * i));
+    put_big_endian(d->mended + at, (uint32_t)length);
     const uLong crc = crc32(crc32(0, NULL, 0), d->mended + at + 4, (uInt)(length + 4));
-    for (int i = 0; i < 4; ++i) d->mended[end++] = (unsigned char)(crc >> (24 - 8 * i));
+    put_big_endian(d->mended + end, (uint32_t)crc);
+    end += 4;
   }
   static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   memcpy(d->mended + end, kEnd, sizeof kEnd);
@@ -205,7 +211,7 @@ static void keep_interlaced_rows(struct Decoder* d) {
 
 static void* allocate(struct Decoder* d, size_t count, size_t size) {
   void* block = calloc(count, size);
-  if (!block) refuse(d, "out of memory while decoding it");
+  if (!block) refuse(d, kOutOfMemory);
   return block;
 }
 
@@ -218,9 +224,9 @@ static void decode(struct Decoder* d) {
   }
   mend_cut_image_data(d);
   d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d, refuse_on_error, keep_quiet);
-  if (!d->png) refuse(d, "out of memory while decoding it");
+  if (!d->png) refuse(d, kOutOfMemory);
   d->info = png_create_info_struct(d->png);
-  if (!d->info) refuse(d, "out of memory while decoding it");
+  if (!d->info) refuse(d, kOutOfMemory);
   png_set_read_fn(d->png, d, read_bytes);
   png_set_user_limits(d->png, d->limits.largest_side, d->limits.largest_side);
   /* Every chunk but the header, palette, image data and end is skipped
@@ -297,7 +303,7 @@ void fleet_png_decode(const uint8_t* bytes, size_t size, struct FleetPngLimits l
      there after the jump. */
   struct Decoder* d = (struct Decoder*)calloc(1, sizeof *d);
   if (!d) {
-    snprintf(out->problem, sizeof out->problem, "out of memory while decoding it");
+    snprintf(out->problem, sizeof out->problem, "%s", kOutOfMemory);
     return;
   }
   d->out = out;

@@ -510,18 +510,22 @@ std::string link_problem(std::span<const uint8_t> bytes, std::size_t from, std::
 
 }  // namespace
 
-std::string vorbis_stream_problem(std::span<const uint8_t> bytes) {
+std::optional<std::size_t> next_stream_start(std::span<const uint8_t> bytes, std::size_t from) {
   constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S', 0};
-  std::set<std::size_t> read;
-  for (auto at = bytes.begin();;) {
+  for (auto at = bytes.begin() + std::ptrdiff_t(std::min(from, bytes.size()));;) {
     at = std::search(at, bytes.end(), std::begin(kCapture), std::end(kCapture));
-    if (bytes.end() - at < 6) return "";
-    if (at[5] & 0x02) {
-      const std::string problem = link_problem(bytes, std::size_t(at - bytes.begin()), read);
-      if (!problem.empty()) return problem;
-    }
+    if (bytes.end() - at < 6) return std::nullopt;
+    if (at[5] & 0x02) return std::size_t(at - bytes.begin());
     at += 5;
   }
+}
+
+std::string vorbis_stream_problem(std::span<const uint8_t> bytes) {
+  std::set<std::size_t> read;
+  for (std::optional<std::size_t> at = next_stream_start(bytes, 0); at;
+       at = next_stream_start(bytes, *at + 5))
+    if (std::string problem = link_problem(bytes, *at, read); !problem.empty()) return problem;
+  return "";
 }
 
 }  // namespace fleet

@@ -7,6 +7,7 @@
 // writes before libvorbis sees it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -80,6 +81,10 @@ struct VorbisBounds {
   int64_t floor0_samples_per_second = 2 * 48000;
 };
 constexpr VorbisBounds kVorbisBounds{};
+
+// Where the first page at or after `from` that starts a stream begins:
+// "OggS", version 0 and the first-page flag. Null when there is none.
+std::optional<std::size_t> next_stream_start(std::span<const uint8_t> bytes, std::size_t from);
 
 // Reads the headers of every Vorbis stream libvorbisfile could read from
 // `bytes`: from each page that starts a stream, as libvorbisfile reads them
