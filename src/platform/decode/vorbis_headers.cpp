@@ -208,6 +208,11 @@ bool read_floor1(Bits& bits, const std::vector<Codebook>& books) {
   return std::adjacent_find(points.begin(), points.end()) == points.end();
 }
 
+// What a book a residue reads words of must have and does not.
+std::string lacks(const Codebook& book) {
+  return book.dimensions == 0 ? "no dimensions" : book.entries == 0 ? "no entries" : "";
+}
+
 bool read_residue(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSize& size) {
   const auto book_count = int64_t(books.size());
   bits.read(24);  // begin
@@ -235,11 +240,8 @@ bool read_residue(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSiz
     // dimensions: libvorbis divides a partition by them, or loops on a
     // partition that a word of none never fills; a book of no entries has
     // no word at all.
-    const Codebook& stage = books[std::size_t(b)];
-    if (stage.dimensions == 0 || stage.entries == 0) {
-      size.refusal = "its residue decodes with codebook " + std::to_string(b) + " of " +
-                     std::to_string(stage.dimensions) + " dimensions and " + std::to_string(stage.entries) +
-                     " entries";
+    if (std::string lack = lacks(books[std::size_t(b)]); !lack.empty()) {
+      size.refusal = "its residue decodes with codebook " + std::to_string(b) + ", which has " + lack;
       return false;
     }
   }
@@ -247,10 +249,8 @@ bool read_residue(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSiz
   // The classifications of a partition are read as one word of the class
   // book: it must have an entry for every combination.
   const Codebook& classes = books[std::size_t(class_book)];
-  if (classes.dimensions == 0 || classes.entries == 0) {
-    size.refusal = "its residue classifies by codebook " + std::to_string(class_book) + " of " +
-                   std::to_string(classes.dimensions) + " dimensions and " + std::to_string(classes.entries) +
-                   " entries";
+  if (std::string lack = lacks(classes); !lack.empty()) {
+    size.refusal = "its residue classifies by codebook " + std::to_string(class_book) + ", which has " + lack;
     return false;
   }
   // libvorbis spells each word out into a row of the book's dimensions,

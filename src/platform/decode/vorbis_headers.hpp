@@ -83,11 +83,13 @@ struct VorbisBounds {
   // up to two channels at 48000 a second, where even an order of 255
   // decodes twenty times faster than it plays.
   int64_t floor0_samples_per_second = 2 * 48000;
-  // Its blocks' coefficients a second, channels times rate times order
-  // over half the short block: each becomes a cosine, slow for the far
-  // values a codebook may hold. Encoders older than Vorbis 1.0 wrote
-  // orders near 32 over blocks of 256, some 20000 a second in stereo.
-  int64_t floor0_coefficients_per_second = 1000000000;
+  // And its blocks' coefficients a second, channels times rate times
+  // order over half the short block: each becomes a cosine, some 80 ns for
+  // the far values a codebook may give. Encoders older than Vorbis 1.0
+  // wrote orders near 32 over blocks of 256, some 22000 a second in
+  // stereo; at this bound twelve seconds of the highest order decode in a
+  // third of a second.
+  int64_t floor0_coefficients_per_second = 96000;
   // libvorbis allocates every comment as it reads the header: taggers
   // write dozens, and a cover picture a comment of a megabyte or two.
   int64_t comments = 8192;
