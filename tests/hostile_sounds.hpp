@@ -369,13 +369,14 @@ inline std::vector<uint8_t> false_page_starts(std::size_t size, int streams) {
 // How a stream's packets lie on its pages, for the layouts muxers write
 // besides libogg's own: the headers each on pages of their own, of up to
 // `header_segments` lacing values, or all three on the first page; bytes
-// after the setup header; pages of no packet between the headers and the
-// sound; and another stream's first page before the Vorbis stream's.
+// after the setup header; pages of no packet after the identification
+// header or between the headers and the sound; and another stream's first page before the Vorbis stream's.
 struct PageLayout {
   int header_segments = 255;
   bool headers_on_one_page = false;
   std::size_t setup_tail = 0;
   int64_t empty_pages = 0;
+  int64_t empty_pages_after_identification = 0;
   bool foreign_stream_first = false;
 };
 
@@ -447,8 +448,8 @@ inline std::vector<uint8_t> laid_out_ogg_vorbis(const CraftedStream& s, const Pa
     if (packet.page_ends) {
       flush(false);
       continued = false;
-      if (p == 2)
-        for (int64_t e = 0; e < layout.empty_pages; ++e) flush(false);
+      const int64_t empty = p == 0 ? layout.empty_pages_after_identification : p == 2 ? layout.empty_pages : 0;
+      for (int64_t e = 0; e < empty; ++e) flush(false);
     }
   }
   if (!lacing.empty()) flush(true);

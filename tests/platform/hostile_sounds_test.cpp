@@ -166,6 +166,8 @@ std::vector<HostileCase> costly_cases() {
   // the sound has more than one.
   CraftedStream several_pages;
   several_pages.seconds = 40.0;
+  CraftedStream short_loop;
+  short_loop.seconds = 64.0 / 8000.0;
   CraftedStream more_comments = many_comments;
   more_comments.serial = 2;
   return {
@@ -207,6 +209,14 @@ std::vector<HostileCase> costly_cases() {
       {"a residue's class book of 65535 dimensions", crafted_ogg_vorbis(with_books({CraftedBook{1, 65535}})),
        "its residue classifies by a codebook of 65535 dimensions, more than 32"},
       {"a residue's stage book of 16 dimensions", crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{16, 16, 1}}, 0, 1)), ""},
+      // Every walk from a stream's first page takes its pages from one allowance.
+      {"70000 empty pages among the headers",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.empty_pages_after_identification = 70000}),
+       "its Vorbis headers are spread over more than 65536 pages"},
+      {"60000 empty pages among the headers",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.empty_pages_after_identification = 60000}), ""},
+      {"a short loop behind 310000 empty pages",
+       laid_out_ogg_vorbis(short_loop, PageLayout{.empty_pages = 310000}), ""},
       // What muxers and encoders write.
       {"the setup on pages of one segment", laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.header_segments = 1}), ""},
       {"bytes after the setup header", laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.setup_tail = 1000}), ""},
@@ -275,6 +285,22 @@ TEST(HostileSounds, EveryShapeTheEncoderWritesIsWithinTheBounds) {
         EXPECT_LE(size.lookup_values, kVorbisBounds.lookup_values);
         EXPECT_LE(size.vector_values, kVorbisBounds.vector_values);
         EXPECT_LE(size.residue_words, kVorbisBounds.residue_words);
+        EXPECT_LE(size.most_class_dimensions, kVorbisBounds.dimensions);
+        EXPECT_EQ(size.refusal, "");
+        // And as the encoder's pages carry them, comments and all.
+        ogg_stream_state os;
+        ogg_stream_init(&os, 1);
+        std::vector<uint8_t> pages;
+        for (ogg_packet* p : {&id, &comment, &setup}) {
+          ogg_stream_packetin(&os, p);
+          ogg_page page;
+          while (ogg_stream_flush(&os, &page) != 0) {
+            pages.insert(pages.end(), page.header, page.header + page.header_len);
+            pages.insert(pages.end(), page.body, page.body + page.body_len);
+          }
+        }
+        ogg_stream_clear(&os);
+        EXPECT_EQ(vorbis_stream_problem(pages), "");
         vorbis_dsp_clear(&vd);
         vorbis_comment_clear(&vc);
         vorbis_info_clear(&vi);
