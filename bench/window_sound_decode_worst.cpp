@@ -115,20 +115,7 @@ const std::vector<uint8_t>& comment_bomb() {
 }
 
 const std::vector<uint8_t>& sixteen_links_at_the_bounds() {
-  static const auto bytes = [] {
-    std::vector<uint8_t> chain;
-    for (int i = 0; i < 16; ++i) {
-      CraftedStream s;
-      s.books = {CraftedBook{4096, 2}, CraftedBook{32768, 32, 1}};
-      s.books.insert(s.books.end(), 6, CraftedBook{32768, 1});
-      s.residues = 4;
-      s.classifications = 64;
-      s.serial = i + 1;
-      const auto link = testing::crafted_ogg_vorbis(s);
-      chain.insert(chain.end(), link.begin(), link.end());
-    }
-    return chain;
-  }();
+  static const auto bytes = testing::crafted_links_at_the_bounds(16);
   return bytes;
 }
 
@@ -212,7 +199,8 @@ BENCHMARK_CAPTURE(BM_DecodeWhole, silent_at_the_bound, silent_at_the_bound)->Uni
 BENCHMARK_CAPTURE(BM_DecodeWhole, noise_at_the_bound, noise_at_the_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeWhole, floor0_at_its_bound, floor0_at_its_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Check, false_page_starts, false_page_starts)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Check, false_page_starts_after_16, false_page_starts_after_16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, false_page_starts_after_16, false_page_starts_after_16)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Check, false_page_starts_8_mib, false_page_starts_8_mib)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Check, comment_bomb, comment_bomb)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Check, sixteen_links_at_the_bounds, sixteen_links_at_the_bounds)
@@ -220,8 +208,10 @@ BENCHMARK_CAPTURE(BM_Check, sixteen_links_at_the_bounds, sixteen_links_at_the_bo
 BENCHMARK_CAPTURE(BM_Check, far_floor0_short_blocks, far_floor0_short_blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Check, short_loop_behind_empty_pages, short_loop_behind_empty_pages)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeWhole, far_floor0_short_blocks, far_floor0_short_blocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeWhole, far_floor0_long_blocks, far_floor0_long_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, far_floor0_short_blocks, far_floor0_short_blocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, far_floor0_long_blocks, far_floor0_long_blocks)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StreamTenSeconds, short_loop_behind_empty_pages, short_loop_behind_empty_pages)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StreamTenSeconds, silent_255_channels_minute, silent_255_channels_minute)

@@ -110,8 +110,8 @@ inline void put_book(VorbisBitWriter& w, const CraftedBook& book) {
   w.put(uint64_t(book.lookup), 4);
   if (book.lookup == 0) return;
   w.put(book.least, 32);  // the least value
-  w.put(0, 32);  // the step
-  w.put(0, 4);   // one bit a value
+  w.put(0, 32);           // the step
+  w.put(0, 4);            // one bit a value
   w.put(0, 1);
   const uint64_t values = book.lookup == 1 ? lookup1_values(book.entries, book.dimensions)
                                            : uint64_t(book.entries) * book.dimensions;
@@ -366,6 +366,29 @@ inline std::vector<uint8_t> false_page_starts(std::size_t size, int streams) {
   return out;
 }
 
+// A link at every bound a link's setup may reach: a class book of 4096
+// two-dimensional words for four residues, and seven books of 32768
+// entries, one of them 32768 vectors of 32 values; and `links` of them
+// chained, which together lie far beyond the bounds of a file.
+inline CraftedStream crafted_link_at_the_bounds(int serial) {
+  CraftedStream s;
+  s.books = {CraftedBook{4096, 2}, CraftedBook{32768, 32, 1}};
+  s.books.insert(s.books.end(), 6, CraftedBook{32768, 1});
+  s.residues = 4;
+  s.classifications = 64;
+  s.serial = serial;
+  return s;
+}
+
+inline std::vector<uint8_t> crafted_links_at_the_bounds(int links) {
+  std::vector<uint8_t> chain;
+  for (int i = 0; i < links; ++i) {
+    const std::vector<uint8_t> link = crafted_ogg_vorbis(crafted_link_at_the_bounds(i + 1));
+    chain.insert(chain.end(), link.begin(), link.end());
+  }
+  return chain;
+}
+
 // How a stream's packets lie on its pages, for the layouts muxers write
 // besides libogg's own: the headers each on pages of their own, of up to
 // `header_segments` lacing values, or all three on the first page; bytes
@@ -382,7 +405,8 @@ struct PageLayout {
 
 // One page with its checksum set: `body` holds the bytes its lacing values count.
 inline void put_ogg_page(std::vector<uint8_t>& out, int serial, uint32_t sequence, int64_t granule,
-                         uint8_t flags, const std::vector<uint8_t>& lacing, const std::vector<uint8_t>& body) {
+                         uint8_t flags, const std::vector<uint8_t>& lacing,
+                         const std::vector<uint8_t>& body) {
   std::vector<uint8_t> header{'O', 'g', 'g', 'S', 0, flags};
   for (int i = 0; i < 8; ++i) header.push_back(uint8_t(uint64_t(granule) >> (8 * i)));
   for (int i = 0; i < 4; ++i) header.push_back(uint8_t(uint32_t(serial) >> (8 * i)));
@@ -440,7 +464,8 @@ inline std::vector<uint8_t> laid_out_ogg_vorbis(const CraftedStream& s, const Pa
       }
       const std::size_t n = std::min<std::size_t>(255, packet.bytes.size() - at);
       lacing.push_back(uint8_t(n));
-      body.insert(body.end(), packet.bytes.begin() + std::ptrdiff_t(at), packet.bytes.begin() + std::ptrdiff_t(at + n));
+      body.insert(body.end(), packet.bytes.begin() + std::ptrdiff_t(at),
+                  packet.bytes.begin() + std::ptrdiff_t(at + n));
       at += n;
       done = n < 255;
     }
@@ -448,7 +473,9 @@ inline std::vector<uint8_t> laid_out_ogg_vorbis(const CraftedStream& s, const Pa
     if (packet.page_ends) {
       flush(false);
       continued = false;
-      const int64_t empty = p == 0 ? layout.empty_pages_after_identification : p == 2 ? layout.empty_pages : 0;
+      const int64_t empty = p == 0   ? layout.empty_pages_after_identification
+                            : p == 2 ? layout.empty_pages
+                                     : 0;
       for (int64_t e = 0; e < empty; ++e) flush(false);
     }
   }

@@ -72,18 +72,7 @@ int main(int argc, char** argv) {
   comments.comments = 9000;
   write(folder, "comments_past_the_count.ogg", crafted_ogg_vorbis(comments));
 
-  std::vector<uint8_t> links;
-  for (int i = 0; i < 16; ++i) {
-    CraftedStream link;
-    link.books = {CraftedBook{4096, 2}, CraftedBook{32768, 32, 1}};
-    link.books.insert(link.books.end(), 6, CraftedBook{32768, 1});
-    link.residues = 4;
-    link.classifications = 64;
-    link.serial = i + 1;
-    const std::vector<uint8_t> bytes = crafted_ogg_vorbis(link);
-    links.insert(links.end(), bytes.begin(), bytes.end());
-  }
-  write(folder, "links_at_every_bound.ogg", links);
+  write(folder, "links_at_every_bound.ogg", fleet::testing::crafted_links_at_the_bounds(16));
 
   CraftedStream far = fleet::testing::crafted_far_floor0();
   far.seconds = far.audio_seconds = 0.5;
@@ -114,7 +103,8 @@ int main(int argc, char** argv) {
   // What muxers write, taken.
   fleet::testing::PageLayout layout;
   layout.header_segments = 1;
-  write(folder, "setup_on_one_segment_pages.ogg", fleet::testing::laid_out_ogg_vorbis(CraftedStream{}, layout));
+  write(folder, "setup_on_one_segment_pages.ogg",
+        fleet::testing::laid_out_ogg_vorbis(CraftedStream{}, layout));
   layout = {};
   layout.headers_on_one_page = true;
   write(folder, "headers_on_one_page.ogg", fleet::testing::laid_out_ogg_vorbis(CraftedStream{}, layout));

@@ -124,24 +124,6 @@ CraftedStream with_comments(uint32_t comments, uint32_t length) {
   return s;
 }
 
-// One link at every bound a link's setup may reach: a class book of 4096
-// two-dimensional words for four residues, and seven books of 32768
-// entries, one of them 32768 vectors of 32 values.
-CraftedStream link_at_the_bounds(int serial) {
-  CraftedStream s = with_books({CraftedBook{4096, 2}, CraftedBook{32768, 32, 1}});
-  s.books.insert(s.books.end(), 6, CraftedBook{32768, 1});
-  s.residues = 4;
-  s.classifications = 64;
-  s.serial = serial;
-  return s;
-}
-
-std::vector<uint8_t> links_at_the_bounds(int links) {
-  std::vector<uint8_t> chain;
-  for (int i = 0; i < links; ++i) chain = chained(std::move(chain), crafted_ogg_vorbis(link_at_the_bounds(i + 1)));
-  return chain;
-}
-
 // A residue classifying by `class_book`, its classes decoded in one stage
 // with `stage_book`, of the given books.
 CraftedStream residue_books(std::vector<CraftedBook> books, int class_book, int stage_book) {
@@ -181,26 +163,31 @@ std::vector<HostileCase> costly_cases() {
       {"five comments of 1 MiB", crafted_ogg_vorbis(with_comments(5, 1 << 20)),
        "its comments hold 5242880 bytes in all, more than 4194304"},
       {"a comment of 1 MiB, as a cover picture", crafted_ogg_vorbis(with_comments(1, 1 << 20)), ""},
-      {"two links of 5000 comments", chained(crafted_ogg_vorbis(many_comments), crafted_ogg_vorbis(more_comments)),
+      {"two links of 5000 comments",
+       chained(crafted_ogg_vorbis(many_comments), crafted_ogg_vorbis(more_comments)),
        "it holds 10000 comments, more than 8192"},
       // libvorbisfile keeps every link's codebooks while the file is open.
-      {"a link at every bound", links_at_the_bounds(1), ""},
-      {"sixteen links at every bound", links_at_the_bounds(16),
+      {"a link at every bound", testing::crafted_links_at_the_bounds(1), ""},
+      {"sixteen links at every bound", testing::crafted_links_at_the_bounds(16),
        "its codebooks hold 466944 entries in all, more than 262144"},
       // A cosine on the slow road for every coefficient of every block.
       {"a floor of type 0 of order 255 over blocks of 64", crafted_ogg_vorbis(testing::crafted_far_floor0()),
-       "it declares a floor of type 0 of order 255 over blocks of 64 samples, 765000 coefficients a second to "
+       "it declares a floor of type 0 of order 255 over blocks of 64 samples, 765000 coefficients a second "
+       "to "
        "decode, more than 96000"},
       {"a floor of type 0 of order 255 over blocks of 8192", crafted_ogg_vorbis(far_but_long_blocks), ""},
       // Books libvorbis takes and then divides by, or loops on for ever.
-      {"a lookup of type 1 in no dimensions", crafted_ogg_vorbis(with_books({CraftedBook{1, 1}, CraftedBook{4, 0, 1}})),
+      {"a lookup of type 1 in no dimensions",
+       crafted_ogg_vorbis(with_books({CraftedBook{1, 1}, CraftedBook{4, 0, 1}})),
        "its setup declares a codebook of 0 dimensions with a lookup"},
-      {"a lookup of type 2 in no dimensions", crafted_ogg_vorbis(with_books({CraftedBook{1, 1}, CraftedBook{4, 0, 2}})),
+      {"a lookup of type 2 in no dimensions",
+       crafted_ogg_vorbis(with_books({CraftedBook{1, 1}, CraftedBook{4, 0, 2}})),
        "its setup declares a codebook of 0 dimensions with a lookup"},
       {"a residue's stage book of no entries",
        crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{0, 1, 1}}, 0, 1)),
        "its residue decodes with codebook 1, which has no entries"},
-      {"a residue's class book of no dimensions", crafted_ogg_vorbis(residue_books({CraftedBook{1, 0}}, 0, -1)),
+      {"a residue's class book of no dimensions",
+       crafted_ogg_vorbis(residue_books({CraftedBook{1, 0}}, 0, -1)),
        "its residue classifies by codebook 0, which has no dimensions"},
       {"a residue's class book of no entries",
        crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{0, 1}}, 1, -1)),
@@ -208,7 +195,8 @@ std::vector<HostileCase> costly_cases() {
       // One class, so a single word, spelt out in 65535 values.
       {"a residue's class book of 65535 dimensions", crafted_ogg_vorbis(with_books({CraftedBook{1, 65535}})),
        "its residue classifies by a codebook of 65535 dimensions, more than 32"},
-      {"a residue's stage book of 16 dimensions", crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{16, 16, 1}}, 0, 1)), ""},
+      {"a residue's stage book of 16 dimensions",
+       crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{16, 16, 1}}, 0, 1)), ""},
       // Every walk from a stream's first page takes its pages from one allowance.
       {"70000 empty pages among the headers",
        laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.empty_pages_after_identification = 70000}),
@@ -218,10 +206,12 @@ std::vector<HostileCase> costly_cases() {
       {"a short loop behind 310000 empty pages",
        laid_out_ogg_vorbis(short_loop, PageLayout{.empty_pages = 310000}), ""},
       // What muxers and encoders write.
-      {"the setup on pages of one segment", laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.header_segments = 1}), ""},
-      {"bytes after the setup header", laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.setup_tail = 1000}), ""},
-      {"every header on one page", laid_out_ogg_vorbis(several_pages, PageLayout{.headers_on_one_page = true}),
+      {"the setup on pages of one segment",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.header_segments = 1}), ""},
+      {"bytes after the setup header", laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.setup_tail = 1000}),
        ""},
+      {"every header on one page",
+       laid_out_ogg_vorbis(several_pages, PageLayout{.headers_on_one_page = true}), ""},
       {"another stream's first page first",
        laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.foreign_stream_first = true}), ""},
       {"a sparse book with a lookup of type 2", laid_out_ogg_vorbis(sparse, PageLayout{}), ""},

@@ -84,6 +84,16 @@ TEST(SoundStream, PlayedOnceItIsTheWholeSoundAtItsHeaderLength) {
   }
 }
 
+// Stereo at 22050 a second at `rate`, resampled in one piece.
+std::vector<int16_t> resampled(const std::vector<int16_t>& samples, int rate) {
+  if (rate == 22050) return samples;
+  std::vector<int16_t> out(samples.size() * std::size_t(rate) / 22050 + 64);
+  Resampler resampler(2, 22050, rate);
+  const auto step = resampler.process(samples.data(), samples.size() / 2, out.data(), out.size() / 2);
+  out.resize(step.written * 2);
+  return out;
+}
+
 // A loop goes from its last sample to its first as if the sound were
 // written out twice and resampled in one piece.
 TEST(SoundStream, ALoopRunsOnAcrossItsEndWithoutAGap) {
@@ -93,14 +103,7 @@ TEST(SoundStream, ALoopRunsOnAcrossItsEndWithoutAGap) {
   twice.insert(twice.end(), native.samples.begin(), native.samples.end());
   for (int rate : kRates) {
     SCOPED_TRACE(rate);
-    std::vector<int16_t> expected = twice;
-    if (rate != 22050) {
-      expected.resize(twice.size() * std::size_t(rate) / 22050 + 64);
-      Resampler resampler(2, 22050, rate);
-      const auto step =
-          resampler.process(twice.data(), twice.size() / 2, expected.data(), expected.size() / 2);
-      expected.resize(step.written * 2);
-    }
+    const std::vector<int16_t> expected = resampled(twice, rate);
 
     const auto stream = SoundStream::open(three_second_loop(), rate);
     ASSERT_TRUE(stream);
@@ -129,23 +132,15 @@ TEST(SoundStream, RestartingGoesBackToTheFirstSample) {
 // decoded, without its file: through the same seam as from the file, and
 // from a restart. One too long to keep goes back to its file.
 TEST(SoundStream, AShortLoopGoesRoundWithoutItsFile) {
-  const auto one_second = testing::encode_ogg_vorbis(2, 22050, 22050, [](std::size_t f, int c) {
-    return 0.4f * std::sin(float(f) * (0.05f + 0.03f * c));
-  });
+  const auto one_second = testing::encode_ogg_vorbis(
+      2, 22050, 22050, [](std::size_t f, int c) { return 0.4f * std::sin(float(f) * (0.05f + 0.03f * c)); });
   const DecodedSound native = decode_ogg_vorbis_native(one_second, 60.0);
   ASSERT_EQ(native.frames(), 22050u);
   std::vector<int16_t> thrice;
   for (int i = 0; i < 3; ++i) thrice.insert(thrice.end(), native.samples.begin(), native.samples.end());
   for (int rate : kRates) {
     SCOPED_TRACE(rate);
-    std::vector<int16_t> expected = thrice;
-    if (rate != 22050) {
-      expected.resize(thrice.size() * std::size_t(rate) / 22050 + 64);
-      Resampler resampler(2, 22050, rate);
-      const auto step =
-          resampler.process(thrice.data(), thrice.size() / 2, expected.data(), expected.size() / 2);
-      expected.resize(step.written * 2);
-    }
+    const std::vector<int16_t> expected = resampled(thrice, rate);
     std::vector<uint8_t> bytes = one_second;
     const auto stream = SoundStream::open(bytes, rate);
     ASSERT_TRUE(stream);

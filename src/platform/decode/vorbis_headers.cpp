@@ -438,14 +438,15 @@ std::string work_problem(const VorbisIdentification& id, const VorbisSetupSize& 
   if (per_second > kVorbisBounds.floor0_samples_per_second)
     return "it declares " + std::to_string(id.channels) + " channels at " + std::to_string(id.rate) +
            " samples a second with a floor of type 0, " + std::to_string(per_second) +
-           " samples a second to decode, more than " + std::to_string(kVorbisBounds.floor0_samples_per_second);
+           " samples a second to decode, more than " +
+           std::to_string(kVorbisBounds.floor0_samples_per_second);
   // Each block turns every coefficient of its curve into a cosine, which
   // for the far values a codebook can give takes the slow road: short
   // blocks of a high order cost far more than their samples.
   const int64_t coefficients = per_second * size.most_floor0_order / (id.short_block / 2);
   if (coefficients > kVorbisBounds.floor0_coefficients_per_second)
-    return "it declares a floor of type 0 of order " + std::to_string(size.most_floor0_order) + " over blocks of " +
-           std::to_string(id.short_block) + " samples, " + std::to_string(coefficients) +
+    return "it declares a floor of type 0 of order " + std::to_string(size.most_floor0_order) +
+           " over blocks of " + std::to_string(id.short_block) + " samples, " + std::to_string(coefficients) +
            " coefficients a second to decode, more than " +
            std::to_string(kVorbisBounds.floor0_coefficients_per_second);
   return "";
@@ -569,7 +570,8 @@ class Pages {
 // however many streams start in it.
 class PageWalk {
  public:
-  PageWalk(Pages& pages, std::size_t from, int64_t& pages_left) : pages_(pages), at_(from), left_(pages_left) {}
+  PageWalk(Pages& pages, std::size_t from, int64_t& pages_left)
+      : pages_(pages), at_(from), left_(pages_left) {}
 
   // The next page, and where it starts in the bytes; nullopt at the end,
   // and when the allowance is spent (`spent` then says so).

@@ -66,7 +66,7 @@ void SoundStream::decode_more() {
       return;
     }
     if (!looping_ || pass_frames_ == 0) break;  // a loop of nothing ends
-    if (pass_room_ > 0) pass_whole_ = true;      // the reader is not needed again
+    if (pass_room_ > 0) pass_whole_ = true;     // the reader is not needed again
     if (pass_whole_)
       replay_at_ = 0;
     else if (!reader_->rewind())
