@@ -343,6 +343,50 @@ inline uint32_t bmp_shown_pixel(uint32_t x, uint32_t y, BmpLayoutOf layout) {
   return widen(rgb >> 16, 5) << 16 | widen(rgb >> 8 & 0xFF, green_bits) << 8 | widen(rgb & 0xFF, 5);
 }
 
+// The colour, 0xRRGGBB, of entry `i` of palette_bmp's palette: never black.
+inline uint32_t palette_bmp_colour(uint32_t i) {
+  return (i * 37 % 256) << 16 | (i * 91 % 256) << 8 | (255 - i);
+}
+
+// The palette index of pixel (x, y) of palette_bmp's picture: every index
+// the bits allow, along each row.
+inline uint32_t palette_bmp_index(uint32_t x, uint32_t y, int bits) { return (x * 3 + y) % (1u << bits); }
+
+// A bottom-up BMP of 1, 4 or 8 bits a pixel whose palette holds `entries`
+// colours, fewer than its pixels use when `entries` is below 1 << bits;
+// `core` writes the 12-byte header of the first BMPs, whose palette
+// entries are three bytes.
+inline Bytes palette_bmp(uint32_t width, uint32_t height, int bits, uint32_t entries, bool core = false) {
+  const uint32_t header = core ? 12 : 40, entry = core ? 3 : 4;
+  const uint32_t stride = (width * uint32_t(bits) + 31) / 32 * 4;
+  const uint32_t pixels_at = 14 + header + entries * entry;
+  Bytes bmp = {'B', 'M'};
+  append_little_endian(bmp, pixels_at + stride * height);
+  append_little_endian(bmp, 0);
+  append_little_endian(bmp, pixels_at);
+  append_little_endian(bmp, header);
+  append_little_endian(bmp, width, core ? 2 : 4);
+  append_little_endian(bmp, height, core ? 2 : 4);
+  append_little_endian(bmp, 1, 2);
+  append_little_endian(bmp, uint32_t(bits), 2);
+  if (!core)
+    for (uint32_t field : {0u, stride * height, 2835u, 2835u, entries, 0u}) append_little_endian(bmp, field);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint32_t colour = palette_bmp_colour(i);
+    bmp.insert(bmp.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+    if (!core) bmp.push_back(0);
+  }
+  for (uint32_t row = 0; row < height; ++row) {
+    Bytes line(stride, 0);
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t bit = x * uint32_t(bits);
+      line[bit / 8] |= uint8_t(palette_bmp_index(x, height - 1 - row, bits) << (8 - bits - bit % 8));
+    }
+    bmp.insert(bmp.end(), line.begin(), line.end());
+  }
+  return bmp;
+}
+
 // A BMP header of `side` x `side` 24-bit pixels with no pixels after it:
 // 54 bytes in all.
 inline Bytes bmp_header_alone(uint32_t side) {
