@@ -216,6 +216,7 @@ struct JpegLayout {
   bool scan_per_component = false;  // sequential, one scan for each component
   bool subsampled = false;          // libjpeg's default sampling: colour at half resolution both ways
   int quality = 90;
+  bool subsampled_across = false;  // colour at half resolution across only
 };
 
 // libjpeg's encoder into memory: `encode` sets it up and gives it the
@@ -254,6 +255,7 @@ inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SP
     cinfo.arith_code = layout.arithmetic;
     for (int c = 0; c < cinfo.num_components && !layout.subsampled; ++c)
       cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (layout.subsampled_across) cinfo.comp_info[0].h_samp_factor = 2;
     if (layout.progressive) jpeg_simple_progression(&cinfo);
     if (layout.scan_per_component) {
       for (int c = 0; c < cinfo.num_components; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});
