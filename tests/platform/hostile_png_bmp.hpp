@@ -48,9 +48,10 @@ class DeflateBits {
 
 // How a deflate block that holds nothing is written.
 enum class EmptyBlock {
-  Fixed,    // the fixed codes and at once the end of the block: ten bits
-  Dynamic,  // codes of its own, which a decoder builds tables for: eleven bytes
-  Stored,   // a stored block of no bytes: five bytes
+  Fixed,       // the fixed codes and at once the end of the block: ten bits
+  Dynamic,     // codes of its own, which a decoder builds tables for: eleven bytes
+  Stored,      // a stored block of no bytes: five bytes
+  FullTables,  // codes of its own for all 286 literals and lengths and all 30 distances: 90 bytes
 };
 
 inline void put_empty_block(DeflateBits& bits, EmptyBlock kind) {
@@ -76,6 +77,21 @@ inline void put_empty_block(DeflateBits& bits, EmptyBlock kind) {
       bits.put_code(3, 2);
       bits.put_code(2, 2);
       bits.put_code(0, 1);  // end of block, the only code
+      break;
+    }
+    case EmptyBlock::FullTables: {
+      bits.put(2, 2);
+      bits.put(29, 5);  // 286 literal and length codes
+      bits.put(29, 5);  // 30 distance codes
+      bits.put(15, 4);  // 19 code length codes, in the order above
+      const int lengths[19] = {0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+      for (int length : lengths) bits.put(uint32_t(length), 3);
+      // Code lengths 4, 5, 8 and 9 are 00, 01, 10 and 11. Literals and
+      // lengths: 226 of 8 bits and 60 of 9; distances: 2 of 4 bits and 28
+      // of 5. Both codes are complete.
+      for (int symbol = 0; symbol < 286; ++symbol) bits.put_code(symbol < 226 ? 2 : 3, 2);
+      for (int symbol = 0; symbol < 30; ++symbol) bits.put_code(symbol < 2 ? 0 : 1, 2);
+      bits.put_code(452 + (256 - 226), 9);  // end of block, the 31st code of 9 bits
       break;
     }
     case EmptyBlock::Stored:
@@ -240,6 +256,38 @@ inline Bytes largest_rgba16_png(bool interlaced, int noisy_rows_in_256, size_t d
   });
   return png_in_chunks(kSide, kSide, 16, 6, interlaced,
                        with_empty_blocks_first(deflated, dynamic_empty_blocks, EmptyBlock::Dynamic));
+}
+
+// The costliest PNG for its rows: 16-bit red, green, blue and alpha at the
+// largest side, interlaced, every row of every pass filtered with Paeth's
+// predictor and its bytes a 4 KiB random pattern over and over, which
+// deflate packs into repeats but the predictor cannot foresee; and
+// `full_table_blocks` empty blocks with the largest tables deflate has
+// before its rows.
+inline Bytes largest_paeth_png(size_t full_table_blocks) {
+  constexpr uint32_t kSide = 4096;
+  constexpr uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::vector<size_t> row_bytes;  // every row of every pass, in file order
+  for (const auto& pass : kPasses) {
+    const uint32_t columns = (kSide - pass[0] + pass[2] - 1) / pass[2];
+    const uint32_t rows = (kSide - pass[1] + pass[3] - 1) / pass[3];
+    row_bytes.insert(row_bytes.end(), rows, 1 + size_t(columns) * 8);
+  }
+  Bytes pattern(4096);
+  uint32_t noise = 4242;
+  for (unsigned char& byte : pattern) {
+    noise = noise * 1664525u + 1013904223u;
+    byte = uint8_t(noise >> 24);
+  }
+  size_t at = 0;
+  const Bytes rows = deflate_rows(row_bytes.size(), [&](size_t y, Bytes& line) {
+    line.resize(row_bytes[y]);
+    line[0] = 4;  // Paeth
+    for (size_t i = 1; i < line.size(); ++i) line[i] = pattern[at++ % pattern.size()];
+  });
+  return png_in_chunks(kSide, kSide, 16, 6, true,
+                       with_empty_blocks_first(rows, full_table_blocks, EmptyBlock::FullTables));
 }
 
 // The pixels, 0xRRGGBB, that a BMP test picture of `width` x `height` shows.

@@ -64,6 +64,11 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
       {"fixed_8m.png", EmptyBlock::Fixed, kDataFileCap, 0, refused},
       {"dynamic_8m.png", EmptyBlock::Dynamic, kDataFileCap, 0, refused},
       {"stored_8m.png", EmptyBlock::Stored, kDataFileCap, 0, refused},
+      // Blocks with the largest tables cost zlib two hundred times what a
+      // block with the fixed codes does, and fewer of them are taken.
+      {"full_tables_few.png", EmptyBlock::FullTables, 0, 3000, kShown},
+      {"full_tables_past_the_limit.png", EmptyBlock::FullTables, 0, 3200, refused},
+      {"full_tables_8m.png", EmptyBlock::FullTables, kDataFileCap, 0, refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -91,6 +96,31 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
       ASSERT_TRUE(picture.page);
       EXPECT_EQ(picture.page->argb, std::vector<uint32_t>{0xFF000000u | testing::kBombPixel});
     }
+  }
+}
+
+// The costliest rows a PNG can have (the largest picture, interlaced and
+// 16-bit, every row through Paeth's predictor) took 0.89 s, and up to 1.9
+// s on a busy machine, with 28,105 empty blocks of the largest tables
+// before them, each of which zlib builds twice. The blocks' tables are
+// costed by their size, and such a file is refused; one with a table for
+// every row of every pass, as an encoder that flushes each row writes it,
+// is shown.
+TEST_F(HostilePngBmp, DeflateTablesAreCostedByTheirSize) {
+  struct Case {
+    const char* file;
+    size_t full_table_blocks;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a_table_every_row.png", 7680, kShown},
+      {"costliest_tables.png", 28'105, "its image data has far more deflate blocks than its rows need"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bytes png = testing::largest_paeth_png(c.full_table_blocks);
+    ASSERT_LE(png.size(), kDataFileCap);
+    EXPECT_EQ(load(c.file, png), c.told);
   }
 }
 
