@@ -266,14 +266,7 @@ inline Bytes largest_rgba16_png(bool interlaced, int noisy_rows_in_256, size_t d
 // before its rows.
 inline Bytes largest_paeth_png(size_t full_table_blocks) {
   constexpr uint32_t kSide = 4096;
-  constexpr uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  std::vector<size_t> row_bytes;  // every row of every pass, in file order
-  for (const auto& pass : kPasses) {
-    const uint32_t columns = (kSide - pass[0] + pass[2] - 1) / pass[2];
-    const uint32_t rows = (kSide - pass[1] + pass[3] - 1) / pass[3];
-    row_bytes.insert(row_bytes.end(), rows, 1 + size_t(columns) * 8);
-  }
+  const std::vector<size_t> row_bytes = largest_rgba16_pass_rows();
   Bytes pattern(4096);
   uint32_t noise = 4242;
   for (unsigned char& byte : pattern) {

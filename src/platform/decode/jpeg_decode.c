@@ -104,10 +104,11 @@ struct Walk {
 #define COEFFICIENT_BUFFER_BYTE 4.0
 
 /* The work allowed for the largest picture: 0.7 s at worst, and about two
-   thirds of that in practice, as the constants are upper bounds. A valid
-   picture of 4096 x 4096 pixels in libjpeg's progressive script, as
-   detailed as the data-file cap allows, is costed at about 0.65 s (it
-   takes 0.45 s); one of the game's size, at a few milliseconds. A smaller
+   thirds of that in practice, as the constants are upper bounds. A
+   baseline picture of 4096 x 4096 pixels as detailed as the data-file cap
+   allows is costed at about 0.25 s; a flat one in libjpeg's progressive
+   script at 0.57 s, most of it its coefficients, and a detailed one is
+   refused; one of the game's size, at a few milliseconds. A smaller
    largest side allows work in proportion to its area. */
 static double most_work(unsigned largest_side) {
   const double side = largest_side / 4096.0;
@@ -243,7 +244,7 @@ static const char* const kDamagedScan = "one of its scan headers is damaged";
 static const char* const kRefusedMarker = "a marker after its first scan is one libjpeg refuses";
 
 /* A Huffman table as libjpeg builds it for decoding: no more codes of a
-   length than that length can hold beside the longer ones, none of them
+   length than that length can hold beside the shorter ones, none of them
    all ones, and a DC table's symbols no more than 15 bits. */
 static enum HuffmanTable huffman_table(const uint8_t* counts, const uint8_t* symbols, unsigned count,
                                        int dc) {
