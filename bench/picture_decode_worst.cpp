@@ -237,12 +237,13 @@ void BM_ArithmeticLargeCoefficients(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticLargeCoefficients)->Unit(benchmark::kMillisecond);
 
-// The same kind as large as the work allowed takes: one grey component of
-// 1968 x 1968 pixels, DC values swinging from block to block.
+// The same kind as large as the work allowed takes, its coefficients held
+// whole as a progressive picture's are: one grey component of 1920 x 1920
+// pixels, DC values swinging from block to block.
 void BM_ArithmeticLargeCoefficientsJustAllowed(benchmark::State& state) {
   static const Bytes jpeg = [] {
     CoefficientJpeg picture{
-        .width = 1968, .height = 1968, .arithmetic = true, .dc = 8191, .ac = 16384, .alternate = true};
+        .width = 1920, .height = 1920, .arithmetic = true, .dc = 8191, .ac = 16384, .alternate = true};
     picture.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
     return fleet::testing::jpeg_of_coefficients(picture);
   }();
