@@ -33,6 +33,16 @@ class HostileJpegs : public testing::PictureFolder {
   std::string load(const std::string& file, const Bytes& bytes) { return told_on_load(file, bytes); }
 };
 
+// What the decoder says of `jpeg` with pictures up to `largest_side`: why
+// it is refused, "" when decoded (and not damaged), or what is damaged.
+std::string refusal_of(const Bytes& jpeg, unsigned largest_side) {
+  FleetJpeg out;
+  fleet_jpeg_decode(jpeg.data(), jpeg.size(), largest_side, &out);
+  std::free(out.pixels);
+  if (out.outcome == FLEET_JPEG_DECODED) return out.damage[0] ? "damaged: " + std::string(out.damage) : "";
+  return out.outcome == FLEET_JPEG_REFUSED ? std::string(out.problem) : "too large";
+}
+
 // Grey pixels of width x height red, green, blue samples.
 Bytes grey_rgb(int width, int height) { return Bytes(size_t(width) * size_t(height) * 3, 0x80); }
 
@@ -127,8 +137,7 @@ TEST(JpegWork, ValidPicturesAtTheLargestSideAreDecoded) {
       {"progressive at photographic quality",
        testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.progressive = true, .quality = 50}), ""},
       {"one scan per component",
-       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.scan_per_component = true, .quality = 75}),
-       ""},
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.scan_per_component = true}), ""},
       {"one scan per component at half colour resolution",
        testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB,
                             {.scan_per_component = true, .subsampled = true}),
@@ -137,12 +146,7 @@ TEST(JpegWork, ValidPicturesAtTheLargestSideAreDecoded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_LE(c.bytes.size(), kDataFileCap / 16);
-    FleetJpeg out;
-    fleet_jpeg_decode(c.bytes.data(), c.bytes.size(), kSide, &out);
-    EXPECT_EQ(out.outcome, c.problem.empty() ? FLEET_JPEG_DECODED : FLEET_JPEG_REFUSED) << out.problem;
-    EXPECT_EQ(std::string(out.problem), c.problem);
-    EXPECT_EQ(std::string(out.damage), "");
-    std::free(out.pixels);
+    EXPECT_EQ(refusal_of(c.bytes, kSide), c.problem);
   }
 }
 
@@ -165,10 +169,7 @@ TEST(JpegWork, TheCostliestPicturesOf2048ASideAreDecoded) {
     SCOPED_TRACE(c.name);
     ASSERT_LE(c.bytes.size(), kDataFileCap);
     ASSERT_GT(c.bytes.size(), kDataFileCap / 2);
-    FleetJpeg out;
-    fleet_jpeg_decode(c.bytes.data(), c.bytes.size(), kLargestPictureSide, &out);
-    EXPECT_EQ(out.outcome, FLEET_JPEG_DECODED) << out.problem;
-    std::free(out.pixels);
+    EXPECT_EQ(refusal_of(c.bytes, kLargestPictureSide), "");
   }
 }
 
@@ -318,15 +319,12 @@ TEST(JpegWalk, TablesLibjpegRefusesAfterItsFirstScanAreRefusedFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FleetJpeg out;
-    fleet_jpeg_decode(c.bytes.data(), c.bytes.size(), kLargestPictureSide, &out);
-    EXPECT_EQ(out.outcome, c.problem.empty() ? FLEET_JPEG_DECODED : FLEET_JPEG_REFUSED) << out.problem;
+    const std::string problem = refusal_of(c.bytes, kLargestPictureSide);
     if (c.problem.ends_with(": ")) {
-      EXPECT_TRUE(std::string(out.problem).starts_with(c.problem)) << out.problem;
+      EXPECT_TRUE(problem.starts_with(c.problem)) << problem;
     } else {
-      EXPECT_EQ(std::string(out.problem), c.problem);
+      EXPECT_EQ(problem, c.problem);
     }
-    std::free(out.pixels);
   }
   EXPECT_LT(testing::largest_progressive_with_a_bad_last_table().size(), 1500u);
 }

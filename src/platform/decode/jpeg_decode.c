@@ -100,7 +100,8 @@ struct Walk {
 #define ARITHMETIC_REFINE_COEFFICIENT 8.0  /* ...or of a refinement */
 /* A whole-buffered picture's coefficients: libjpeg asks for them at once
    and zeroes each row of blocks as a scan first reaches it, and every page
-   is then first touched. (seen: 96 MiB took 0.2 to 0.5 s.) */
+   is then first touched (seen: 5 to 9 ns a byte on a busy machine, where
+   the other costs here came to about twice their quiet ones). */
 #define COEFFICIENT_BUFFER_BYTE 4.0
 
 /* The work allowed for the largest picture: 0.7 s at worst, and about two
