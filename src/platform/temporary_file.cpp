@@ -184,7 +184,8 @@ void WriteUnderWay::end_rename(bool renamed) {
 WritesLeft wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline) {
   WritesUnderWay& writes = writes_under_way();
   std::unique_lock lock(writes.mutex);
-  if (writes.settled.wait_until(lock, deadline, [&] { return writes.count == 0; })) return WritesLeft::Finished;
+  if (writes.settled.wait_until(lock, deadline, [&] { return writes.count == 0; }))
+    return WritesLeft::Finished;
   // From here no write begins its rename; one that has begun is waited for
   // a little, so that what is said of it is known.
   writes.given_up = true;

@@ -316,7 +316,8 @@ TEST(SaveFailure, YesInTheErrorBoxShowsTheSaveBoxAgainForAnotherSlot) {
     const Outcome out = s.run(save_and_quit, "down enter");
     ASSERT_TRUE(std::holds_alternative<StillWaiting>(out)) << "the failed save ended the game";
     ASSERT_EQ(s.backend.error_boxes().size(), 1u);
-    EXPECT_EQ(s.row(7).substr(22, 35), text_row(std::string(8, ' ') + "Saving & Quitting" + std::string(8, ' ')));
+    EXPECT_EQ(s.row(7).substr(22, 35),
+              text_row(std::string(8, ' ') + "Saving & Quitting" + std::string(8, ' ')));
     EXPECT_EQ(s.row(12).substr(22, 35), slot_row(1));
     EXPECT_EQ(s.row(14)[34], char(16)) << "the marker stays on the slot that failed";
     EXPECT_EQ(s.row(30).find("Press any key"), std::string::npos);

@@ -47,7 +47,8 @@ uint32_t little_endian(const uint8_t* p, int bytes) {
 // The 16-bit PCM of a RIFF WAVE file; its data runs to the file's end, since
 // a writer stopped short may not have set the chunk's length.
 std::optional<Wave> read_wave(const std::vector<uint8_t>& file) {
-  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+      std::memcmp(file.data() + 8, "WAVE", 4) != 0)
     return std::nullopt;
   Wave wave;
   std::size_t at = 12;
@@ -74,8 +75,9 @@ std::optional<Wave> read_wave(const std::vector<uint8_t>& file) {
 std::string silence_while_playing(const fs::path& folder, bool& no_output) {
   const fs::path recording = folder / "heard.wav";
   const fs::path config = folder / "alsoft.conf";
-  std::ofstream(config) << "[general]\nsample-type = int16\nchannels = stereo\ndither = false\n[wave]\nfile = "
-                        << recording.string() << "\n";
+  std::ofstream(config)
+      << "[general]\nsample-type = int16\nchannels = stereo\ndither = false\n[wave]\nfile = "
+      << recording.string() << "\n";
   setenv("ALSOFT_CONF", config.c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);
 
@@ -89,8 +91,9 @@ std::string silence_while_playing(const fs::path& folder, bool& no_output) {
     }
     const std::string data = FLEET_DATA_DIR;
     const uint32_t music = audio.open("data\\m_space.ogg", file_bytes(data + "/m_space.ogg"));
-    const uint32_t tone = audio.open("data\\tone.ogg", file_bytes(std::string(FLEET_SOURCE_DIR) +
-                                                                  "/tests/window/fixtures/tone_mono_22050.ogg"));
+    const uint32_t tone =
+        audio.open("data\\tone.ogg",
+                   file_bytes(std::string(FLEET_SOURCE_DIR) + "/tests/window/fixtures/tone_mono_22050.ogg"));
     if (!music || !tone) return "the sounds did not open\n";
     audio.loop(music);
     audio.loop(tone);
