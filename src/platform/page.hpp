@@ -47,6 +47,30 @@ struct Page {
   double path_angle = 0.0;  // degrees, counter-clockwise on the screen
   double path_scale = 1.0;  // pixels per unit
 
+  // The pixels that drawing (not printing) has changed since the text grid
+  // was last brought up to date, inclusive; none while right < left. The
+  // platform forgets the characters drawn over in it, so the grid holds
+  // only what the screen still shows.
+  struct Area {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    bool empty() const { return right < left; }
+    void add(int x, int y) {
+      if (empty()) {
+        left = right = x;
+        top = bottom = y;
+        return;
+      }
+      if (x < left) left = x;
+      if (x > right) right = x;
+      if (y < top) top = y;
+      if (y > bottom) bottom = y;
+    }
+  };
+  Area drawn_over;
+
   // Bumped by every change of the page, the text cursor's moves included.
   uint64_t version = 0;
   // Bumped only when what the page shows changes: a pixel or the palette.

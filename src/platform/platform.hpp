@@ -189,6 +189,9 @@ class Platform {
   std::string poll_key_within(double longest_rest);
   void idle_after_ask(bool page_changed, double longest_rest);
   void draw_cell(int row, int column, uint8_t glyph);
+  // After drawing: blanks in the text grid every character the drawing left
+  // no longer shown.
+  void forget_text_drawn_over();
   void scroll_print_area();
   void release_replaced_picture_page();
   enum class InputVariable { Text, CaptainName, Integer };

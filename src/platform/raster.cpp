@@ -37,21 +37,22 @@ bool inside(const Page& page, double x, double y) {
 
 // Only a pixel that takes a new value marks the page drawn anew, so a
 // screen that redraws its bars and boxes the same on every pass leaves it
-// unchanged.
+// unchanged (and leaves the text under it alone).
 template <typename Pixel>
-void store(Page& page, Pixel& pixel, Pixel value) {
+void store(Page& page, int x, int y, Pixel& pixel, Pixel value) {
   if (pixel == value) return;
   pixel = value;
   ++page.drawn_version;
+  page.drawn_over.add(x, y);
 }
 
 // (x, y) must lie on the page.
 void write(Page& page, int x, int y, int colour) {
   const size_t at = size_t(y) * size_t(page.width) + size_t(x);
   if (page.truecolour)
-    store(page, page.argb[at], picture_colour(colour));
+    store(page, x, y, page.argb[at], picture_colour(colour));
   else
-    store(page, page.index[at], uint8_t(colour));
+    store(page, x, y, page.index[at], uint8_t(colour));
 }
 
 bool has_colour(const Page& page, int x, int y, int colour) {
@@ -443,9 +444,9 @@ void put_picture(Page& page, const Page& picture, double x, double y) {
           picture.truecolour ? picture.argb[from] & 0xFFFFFFu : picture.palette[picture.index[from] & 15];
       const size_t to = size_t(py) * size_t(page.width) + size_t(px);
       if (page.truecolour)
-        store(page, page.argb[to], 0xFF000000u | rgb);
+        store(page, px, py, page.argb[to], 0xFF000000u | rgb);
       else
-        store(page, page.index[to], uint8_t(nearest_palette_index(rgb)));
+        store(page, px, py, page.index[to], uint8_t(nearest_palette_index(rgb)));
     }
   }
 }

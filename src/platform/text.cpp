@@ -2,6 +2,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -114,6 +115,50 @@ void Platform::draw_cell(int row, int column, uint8_t glyph) {
     }
   }
   if (changed) ++page.drawn_version;
+}
+
+namespace {
+
+// Whether the cell's pixels still show its character: most of the glyph's
+// pixels still in the text colour, and most of the rest not (a glyph that
+// lights the whole cell aside). A grid line drawn across a word leaves it
+// readable, and kept; a box filled over it, a picture put over it or a
+// fill in the text's own colour does not. A character printed in its own
+// background colour was never seen, and is left to whoever reads the grid.
+bool character_shown(const Page& page, const Font& font, int row, int column) {
+  const TextCell& cell = page.cell(row, column);
+  const auto& rows = font.glyphs[cell.glyph];
+  const bool lit_somewhere = std::any_of(rows.begin(), rows.end(), [](uint8_t bits) { return bits != 0; });
+  if (!lit_somewhere || (!page.truecolour && cell.fg == cell.bg)) return true;
+  const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+  int lit = 0, lit_kept = 0, unlit = 0, unlit_kept = 0;
+  for (int y = y0; y < std::min(y0 + kCellHeight, page.height); ++y) {
+    for (int x = x0; x < std::min(x0 + kCellWidth, page.width); ++x) {
+      const size_t at = static_cast<size_t>(y) * page.width + x;
+      const bool in_text_colour =
+          page.truecolour ? page.argb[at] == kPictureTextWhite : page.index[at] == cell.fg;
+      if ((rows[y - y0] << (x - x0)) & 0x80) {
+        ++lit;
+        lit_kept += in_text_colour;
+      } else {
+        ++unlit;
+        unlit_kept += !in_text_colour;
+      }
+    }
+  }
+  return 2 * lit_kept >= lit && 2 * unlit_kept >= unlit;
+}
+
+}  // namespace
+
+void Platform::forget_text_drawn_over() {
+  Page& page = *shown_;
+  const Page::Area area = std::exchange(page.drawn_over, Page::Area{});
+  if (area.empty()) return;
+  for (int row = area.top / kCellHeight + 1; row <= std::min(area.bottom / kCellHeight + 1, kTextRows); ++row)
+    for (int column = area.left / kCellWidth + 1;
+         column <= std::min(area.right / kCellWidth + 1, kTextColumns); ++column)
+      if (!character_shown(page, font_, row, column)) page.cell(row, column).glyph = ' ';
 }
 
 void Platform::put_glyph(uint8_t code) { draw_cell(shown_->row, shown_->column, code); }
