@@ -201,7 +201,9 @@ class Platform {
   // The box names a data file only as the game does ("data\ZETH.DAT"); these
   // lines on standard error say where it really was looked for and why it
   // failed, so a player can find the folder.
-  void tell_unread_data_file(std::string_view name, const std::string& why);
+  // `missing`: the file or its folder is not there, so the folder is
+  // likely the wrong one.
+  void tell_unread_data_file(std::string_view name, const std::string& why, bool missing);
   void tell_unwritten_file(const std::filesystem::path& target, int error);
   int commit(OpenFile& file);
 
