@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -166,7 +167,10 @@ int as_another_user(const std::function<Told()>& attempt, const std::string& box
 }
 
 TEST(DataFileFailures, PermissionDeniedIsTheReasonGiven) {
-  const testing::ScratchFolder scratch("permission");
+  std::string unreachable;
+  const std::optional<fs::path> place = testing::place_others_can_reach(unreachable);
+  if (!place) GTEST_SKIP() << unreachable;
+  const testing::ScratchFolder scratch("permission", *place);
   // Open to everyone but the files inside: the child may look but not touch.
   fs::permissions(scratch.path(), fs::perms::all);
   const fs::path data = a_data_folder(scratch.path());
