@@ -17,7 +17,7 @@ convert "${picture[@]}" -strip -depth 16 PNG48:sixteen_bit.png
 # 16-bit pictures larger than the part the game keeps, rows and passes,
 # pictures cut short, a BMP header that declares 4096 x 4096 pixels and holds
 # none, and BMPs of every layout stored top row first. Needs g++, zlib,
-# LodePNG and libjpeg (scripts/install-deps --test).
+# LodePNG and libjpeg (scripts/install-deps).
 maker=$(mktemp -d)
 trap 'rm -rf "$maker"' EXIT
 cat >"$maker/seeds.cpp" <<'CPP'
