@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -47,29 +48,17 @@ struct Page {
   double path_angle = 0.0;  // degrees, counter-clockwise on the screen
   double path_scale = 1.0;  // pixels per unit
 
-  // The pixels that drawing (not printing) has changed since the text grid
-  // was last brought up to date, inclusive; none while right < left. The
-  // platform forgets the characters drawn over in it, so the grid holds
-  // only what the screen still shows.
-  struct Area {
-    int left = 0;
-    int top = 0;
-    int right = -1;
-    int bottom = -1;
-    bool empty() const { return right < left; }
-    void add(int x, int y) {
-      if (empty()) {
-        left = right = x;
-        top = bottom = y;
-        return;
-      }
-      if (x < left) left = x;
-      if (x > right) right = x;
-      if (y < top) top = y;
-      if (y > bottom) bottom = y;
-    }
-  };
-  Area drawn_over;
+  // The text cells in which drawing (not printing) has changed a pixel
+  // since the text grid was last brought up to date. The platform forgets
+  // the characters drawn over there, so the grid holds only what the screen
+  // still shows.
+  std::bitset<kTextColumns * kTextRows> drawn_over;
+  // (x, y) lies on the page; a larger picture page has no text beyond the grid.
+  void mark_drawn_over(int x, int y) {
+    constexpr int kCellWidth = 8, kCellHeight = 16;
+    if (x < kTextColumns * kCellWidth && y < kTextRows * kCellHeight)
+      drawn_over.set(size_t(y / kCellHeight) * kTextColumns + size_t(x / kCellWidth));
+  }
 
   // Bumped by every change of the page, the text cursor's moves included.
   uint64_t version = 0;

@@ -43,7 +43,7 @@ void store(Page& page, int x, int y, Pixel& pixel, Pixel value) {
   if (pixel == value) return;
   pixel = value;
   ++page.drawn_version;
-  page.drawn_over.add(x, y);
+  page.mark_drawn_over(x, y);
 }
 
 // (x, y) must lie on the page.

@@ -2,7 +2,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -153,12 +152,12 @@ bool character_shown(const Page& page, const Font& font, int row, int column) {
 
 void Platform::forget_text_drawn_over() {
   Page& page = *shown_;
-  const Page::Area area = std::exchange(page.drawn_over, Page::Area{});
-  if (area.empty()) return;
-  for (int row = area.top / kCellHeight + 1; row <= std::min(area.bottom / kCellHeight + 1, kTextRows); ++row)
-    for (int column = area.left / kCellWidth + 1;
-         column <= std::min(area.right / kCellWidth + 1, kTextColumns); ++column)
-      if (!character_shown(page, font_, row, column)) page.cell(row, column).glyph = ' ';
+  auto& drawn = page.drawn_over;
+  for (size_t at = drawn._Find_first(); at < drawn.size(); at = drawn._Find_next(at)) {
+    const int row = int(at / kTextColumns) + 1, column = int(at % kTextColumns) + 1;
+    if (!character_shown(page, font_, row, column)) page.cell(row, column).glyph = ' ';
+  }
+  drawn.reset();
 }
 
 void Platform::put_glyph(uint8_t code) { draw_cell(shown_->row, shown_->column, code); }
