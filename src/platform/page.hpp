@@ -54,10 +54,12 @@ struct Page {
   // still shows.
   std::bitset<kTextColumns * kTextRows> drawn_over;
   // (x, y) lies on the page; a larger picture page has no text beyond the grid.
+  // Called for every pixel drawing changes, so it is kept to a few shifts.
   void mark_drawn_over(int x, int y) {
-    constexpr int kCellWidth = 8, kCellHeight = 16;
-    if (x < kTextColumns * kCellWidth && y < kTextRows * kCellHeight)
-      drawn_over.set(size_t(y / kCellHeight) * kTextColumns + size_t(x / kCellWidth));
+    constexpr unsigned kCellWidth = 8, kCellHeight = 16;
+    const auto ux = unsigned(x), uy = unsigned(y);
+    if (ux < kTextColumns * kCellWidth && uy < kTextRows * kCellHeight)
+      drawn_over[(uy / kCellHeight) * kTextColumns + ux / kCellWidth] = true;
   }
 
   // Bumped by every change of the page, the text cursor's moves included.

@@ -46,8 +46,9 @@ void store(Page& page, int x, int y, Pixel& pixel, Pixel value) {
   page.mark_drawn_over(x, y);
 }
 
-// (x, y) must lie on the page.
-void write(Page& page, int x, int y, int colour) {
+// (x, y) must lie on the page. Called for every pixel of a box or a fill,
+// so it is kept inline.
+[[gnu::always_inline]] inline void write(Page& page, int x, int y, int colour) {
   const size_t at = size_t(y) * size_t(page.width) + size_t(x);
   if (page.truecolour)
     store(page, x, y, page.argb[at], picture_colour(colour));
