@@ -131,6 +131,26 @@ bool character_shown(const Page& page, const Font& font, int row, int column) {
   if (!lit_somewhere || (!page.truecolour && cell.fg == cell.bg)) return true;
   const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
   int lit = 0, lit_kept = 0, unlit = 0, unlit_kept = 0;
+  if (!page.truecolour && x0 + kCellWidth <= page.width) {
+    // A row of the cell at a time, eight pixels in one word as draw_cell
+    // writes them: `same` holds a high bit in each byte in the text colour.
+    constexpr uint64_t kHighBits = 0x8080808080808080ull, kLowBits = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t fg8 = kEveryByte * cell.fg;
+    for (int y = y0; y < std::min(y0 + kCellHeight, page.height); ++y) {
+      uint64_t have;
+      std::memcpy(&have, page.index.data() + static_cast<size_t>(y) * page.width + x0, sizeof have);
+      const uint64_t differs = have ^ fg8;
+      const uint64_t same = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
+      const uint64_t glyph = kRowMasks[rows[y - y0]] & kHighBits;
+      // The high bits of a word counted by adding its bytes in the top one.
+      const auto count = [](uint64_t high_bits) { return int(((high_bits >> 7) * kEveryByte) >> 56); };
+      lit += count(glyph);
+      lit_kept += count(same & glyph);
+      unlit += kCellWidth - count(glyph);
+      unlit_kept += count(~same & ~glyph & kHighBits);
+    }
+    return 2 * lit_kept >= lit && 2 * unlit_kept >= unlit;
+  }
   for (int y = y0; y < std::min(y0 + kCellHeight, page.height); ++y) {
     for (int x = x0; x < std::min(x0 + kCellWidth, page.width); ++x) {
       const size_t at = static_cast<size_t>(y) * page.width + x;
