@@ -38,25 +38,22 @@ bool inside(const Page& page, double x, double y) {
 // Only a pixel that takes a new value marks the page drawn anew, so a
 // screen that redraws its bars and boxes the same on every pass leaves it
 // unchanged (and leaves the text under it alone).
-// `kMark`: the pixel's text cell is marked drawn over here (a caller that
-// writes many pixels of one cell marks it once itself).
-template <bool kMark = true, typename Pixel>
+template <typename Pixel>
 void store(Page& page, int x, int y, Pixel& pixel, Pixel value) {
   if (pixel == value) return;
   pixel = value;
   ++page.drawn_version;
-  if constexpr (kMark) page.mark_drawn_over(x, y);
+  page.mark_drawn_over(x, y);
 }
 
 // (x, y) must lie on the page. Called for every pixel of a box or a fill,
 // so it is kept inline.
-template <bool kMark = true>
 [[gnu::always_inline]] inline void write(Page& page, int x, int y, int colour) {
   const size_t at = size_t(y) * size_t(page.width) + size_t(x);
   if (page.truecolour)
-    store<kMark>(page, x, y, page.argb[at], picture_colour(colour));
+    store(page, x, y, page.argb[at], picture_colour(colour));
   else
-    store<kMark>(page, x, y, page.index[at], uint8_t(colour));
+    store(page, x, y, page.index[at], uint8_t(colour));
 }
 
 bool has_colour(const Page& page, int x, int y, int colour) {
@@ -194,13 +191,28 @@ void fill_box(Page& page, double x1, double y1, double x2, double y2, int colour
   const double top = std::max(std::min(y1, y2), 0.0);
   const double bottom = std::min(std::max(y1, y2), double(page.height - 1));
   if (left > right || top > bottom) return;
-  // A row's pixels in one text cell at a time, the cell marked once.
+  if (page.truecolour) {
+    for (int y = int(top); y <= int(bottom); ++y)
+      for (int x = int(left); x <= int(right); ++x) write(page, x, y, colour);
+    return;
+  }
+  // Menus and panels fill their boxes again on every pass: a row is
+  // compared and written a text cell's eight pixels at a time, and the page
+  // marked drawn anew once for each such run that changed.
+  const auto value = uint8_t(colour);
   for (int y = int(top); y <= int(bottom); ++y) {
+    uint8_t* line = page.index.data() + size_t(y) * size_t(page.width);
     for (int x = int(left); x <= int(right);) {
       const int first = x, last = std::min(int(right), x | 7);
-      const uint64_t before = page.drawn_version;
-      for (; x <= last; ++x) write<false>(page, x, y, colour);
-      if (page.drawn_version != before) page.mark_drawn_over(first, y);
+      bool changed = false;
+      for (; x <= last; ++x) {
+        changed |= line[x] != value;
+        line[x] = value;
+      }
+      if (changed) {
+        ++page.drawn_version;
+        page.mark_drawn_over(first, y);
+      }
     }
   }
 }
