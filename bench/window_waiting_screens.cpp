@@ -5,8 +5,14 @@
 // scripted keys to the screen; from there every pass without a key is one
 // iteration. "presents" counts the pages handed to the desktop backend per
 // pass (each one it compares with the last), "frames" the frames it hands
-// on to the window (each one wakes the window thread to upload and draw it).
+// on to the window (each one wakes the window thread to upload and draw it),
+// and "core_percent" the share of one core the screen's waiting costs the
+// game thread: once nothing on the page moves the platform rests up to a
+// tenth of a second between asks, so a waiting screen makes ten passes a
+// second. Waiting should cost the desktop under 1% of a core; the window
+// test catches only a game that spins.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -18,6 +24,15 @@
 
 namespace fleet {
 namespace {
+
+// A waiting screen's passes a second once it rests between asks.
+constexpr double kRestingPassesPerSecond = 10.0;
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 struct PassesCounted {};
 struct ScreenNeverWaited {};
@@ -33,6 +48,7 @@ class WaitingBackend : public HeadlessBackend {
   Scene scene = Scene::RestartProgram;
   WindowBackend desktop{std::make_unique<SilentAudio>()};
   uint64_t frames_at_start = 0;
+  double cpu_at_start = 0.0;
   uint64_t presents = 0;
   bool counting = false;
 
@@ -52,6 +68,7 @@ class WaitingBackend : public HeadlessBackend {
     if (!counting) {
       counting = true;
       frames_at_start = desktop.frame_serial();
+      cpu_at_start = thread_cpu_seconds();
     }
     if (!state_.KeepRunning()) throw PassesCounted{};
   }
@@ -81,6 +98,9 @@ void BM_WaitingPass(benchmark::State& state, Scene screen, const std::string& ke
     const double passes = double(state.iterations());
     state.counters["presents"] = benchmark::Counter(double(backend.presents) / passes);
     state.counters["frames"] = benchmark::Counter(frames / passes);
+    // The processor time of a pass times the passes in a second, in percent.
+    const double seconds_a_pass = (thread_cpu_seconds() - backend.cpu_at_start) / passes;
+    state.counters["core_percent"] = benchmark::Counter(seconds_a_pass * kRestingPassesPerSecond * 100.0);
   } catch (const ScreenNeverWaited&) {
     state.SkipWithError("the keys do not lead to the screen");
   } catch (const ProgramEnded&) {

@@ -2,6 +2,7 @@
 // headless backend with scripted keys, then writes what it shows.
 #include <lodepng.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -165,24 +166,16 @@ std::string screen_png(const fleet::Page& page) {
   return std::string(png.begin(), png.end());
 }
 
-// The text grid remembers what was last printed into each cell, also after
-// a filled box or an erasing print in the background colour has hidden it.
-// A cell counts as shown while at least half of its glyph's pixels still
-// have the cell's text colour.
+// The text grid forgets a character once drawing covers it; one it still
+// holds is shown unless its glyph lights no pixel or it was printed in the
+// colour of its background (a field blanked by printing over it). A
+// picture page prints white on black whatever its colours.
 bool glyph_shown(const fleet::Page& page, const fleet::Font& font, int row, int column) {
   const fleet::TextCell& cell = page.cell(row, column);
-  const uint32_t colour = page.palette[cell.fg & 15] & 0xFFFFFF;
-  if (colour == (page.palette[cell.bg & 15] & 0xFFFFFF)) return false;
-  int set = 0, shown = 0;
-  for (int y = 0; y < 16; ++y) {
-    const uint8_t bits = font.glyphs[cell.glyph][y];
-    for (int x = 0; x < 8; ++x) {
-      if (!(bits & (0x80 >> x))) continue;
-      ++set;
-      if (page.rgb((column - 1) * 8 + x, (row - 1) * 16 + y) == colour) ++shown;
-    }
-  }
-  return set > 0 && 2 * shown >= set;
+  if (!page.truecolour && (page.palette[cell.fg & 15] & 0xFFFFFF) == (page.palette[cell.bg & 15] & 0xFFFFFF))
+    return false;
+  const auto& rows = font.glyphs[cell.glyph];
+  return std::any_of(rows.begin(), rows.end(), [](uint8_t bits) { return bits != 0; });
 }
 
 std::string text_grid(const fleet::Page& page, const fleet::Font& font) {

@@ -5,7 +5,7 @@
 namespace fleet {
 
 std::filesystem::path data_folder_beside_executable() {
-  if (const char* env = std::getenv("FLEET_DATA"); env && *env) return env;
+  if (const char* env = std::getenv(kDataFolderVariable); env && *env) return env;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::filesystem::current_path() / "data";

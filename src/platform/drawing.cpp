@@ -43,6 +43,7 @@ void Platform::draw_line(double x1, double y1, double x2, double y2, int colour,
       case LineKind::Box: raster::box(p, *ax, *ay, *bx, *by, c); break;
       case LineKind::FilledBox: raster::fill_box(p, *ax, *ay, *bx, *by, c); break;
     }
+    forget_text_drawn_over();
   }
   p.pen_x = single(x2);
   p.pen_y = single(y2);
@@ -57,7 +58,10 @@ void Platform::plot_point(double x, double y, int colour) {
   }
   p.draw_colour = c;
   auto px = raster::nearest_pixel(x), py = raster::nearest_pixel(y);
-  if (px && py) raster::set_pixel(p, *px, *py, c);
+  if (px && py) {
+    raster::set_pixel(p, *px, *py, c);
+    forget_text_drawn_over();
+  }
   p.pen_x = single(x);
   p.pen_y = single(y);
 }
@@ -95,6 +99,7 @@ void Platform::draw_circle(double x, double y, double radius, int colour, std::o
         raster::ellipse(p, *cx, *cy, rx, ry, c, arc);
       }
     }
+    forget_text_drawn_over();
   }
   p.pen_x = single(x);
   p.pen_y = single(y);
@@ -108,13 +113,18 @@ void Platform::flood_fill(double x, double y, int fill, int border) {
     return;
   }
   auto px = raster::nearest_pixel(x), py = raster::nearest_pixel(y);
-  if (px && py) raster::flood_fill(p, *px, *py, fill, b);
+  if (px && py) {
+    raster::flood_fill(p, *px, *py, fill, b);
+    forget_text_drawn_over();
+  }
   p.pen_x = single(x);
   p.pen_y = single(y);
 }
 
 void Platform::draw_path(std::string_view commands) {
-  if (!raster::path(page(), commands)) fail(error::kIllegalFunctionCall);
+  const bool understood = raster::path(page(), commands);
+  forget_text_drawn_over();  // what came before a command it did not know was drawn
+  if (!understood) fail(error::kIllegalFunctionCall);
 }
 
 }  // namespace fleet

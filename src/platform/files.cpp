@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/data_folder.hpp"
 #include "platform/data_read.hpp"
 #include "platform/field_reader.hpp"
 #include "platform/open_file.hpp"
@@ -80,7 +81,7 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
     struct stat info {};
     const int why = ::stat(path->c_str(), &info) != 0 ? errno : ENOTDIR;
     if (mode == FileMode::Read)
-      tell_unread_data_file(name, std::strerror(why));
+      tell_unread_data_file(name, std::strerror(why), true);
     else
       tell_unwritten_file(*path, why);
     return report_file_failure(opened, error::kPathNotFound, opened.name);
@@ -92,7 +93,8 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
       opened.data = std::move(read.bytes);
       return;
     }
-    tell_unread_data_file(name, read.error != 0 ? std::strerror(read.error) : data_read_problem(read));
+    tell_unread_data_file(name, read.error != 0 ? std::strerror(read.error) : data_read_problem(read),
+                          read.status == DataRead::Status::Missing);
     // Something that is not a file where a data file should be is as good
     // as no file at all.
     const bool missing =
@@ -119,7 +121,7 @@ void Platform::open_file(std::string_view name, int number, FileMode mode) {
   }
 }
 
-void Platform::tell_unread_data_file(std::string_view name, const std::string& why) {
+void Platform::tell_unread_data_file(std::string_view name, const std::string& why, bool missing) {
   // The part after "data\", as it lies inside the folder.
   std::string inside(name.substr(std::min(name.size(), std::string_view("data\\").size())));
   std::replace(inside.begin(), inside.end(), '\\', '/');
@@ -127,7 +129,11 @@ void Platform::tell_unread_data_file(std::string_view name, const std::string& w
   std::string folder = fs::absolute(data_dir_, ec).string();
   if (ec) folder = data_dir_.string();
   while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  notice("data folder " + folder + ": " + inside + ": " + why);
+  // A program copied away from its data finds nothing: the line says how
+  // to show it the way.
+  const std::string hint =
+      missing ? std::string(" (set ") + kDataFolderVariable + " to the folder that holds " + inside + ")" : "";
+  notice("data folder " + folder + ": " + inside + ": " + why + hint);
 }
 
 void Platform::tell_unwritten_file(const fs::path& target, int error) {

@@ -37,7 +37,10 @@ void Platform::put_image(double x, double y, ImageHandle image) {
   const auto found = images_.find(image);
   if (found == images_.end()) return;
   auto px = raster::nearest_pixel(x), py = raster::nearest_pixel(y);
-  if (px && py) raster::put_picture(page(), *found->second, *px, *py);
+  if (px && py) {
+    raster::put_picture(page(), *found->second, *px, *py);
+    forget_text_drawn_over();
+  }
 }
 
 void Platform::free_image(ImageHandle image) {

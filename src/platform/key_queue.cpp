@@ -15,6 +15,18 @@ KeyCode KeyCode::from_text(const std::string& key) {
   return code;
 }
 
+std::optional<KeyCode> key_from_character(unsigned char c) {
+  switch (c) {
+    case 8:
+    case 9:
+    case 13:
+    case 27: return KeyCode{c, 0};
+    default: break;
+  }
+  if (c >= 32 && c <= 126) return KeyCode{c, 0};
+  return std::nullopt;
+}
+
 bool KeyQueue::push(KeyCode key) {
   {
     std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace fleet {
@@ -28,6 +29,13 @@ struct KeyCode {
   std::string text() const;  // "" is never produced: a key always has text
   static KeyCode from_text(const std::string& key);
 };
+
+// A character from the keyboard as the game takes it, whichever backend it
+// came through: the printable ASCII characters as typed, and Enter 13, Esc
+// 27, Backspace 8, Tab 9; nothing for any other character. The game's text
+// is code page 437 with no way to type beyond ASCII, so a letter such as
+// "é" never reaches a typed line, on the desktop or in a script.
+std::optional<KeyCode> key_from_character(unsigned char c);
 
 // A ring of 16 two-byte slots holding at most 15 keys; a key arriving while
 // it is full is dropped. Safe to use from two threads.

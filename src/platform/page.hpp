@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,20 @@ struct Page {
   float pen_y = 240.0f;
   double path_angle = 0.0;  // degrees, counter-clockwise on the screen
   double path_scale = 1.0;  // pixels per unit
+
+  // The text cells in which drawing (not printing) has changed a pixel
+  // since the text grid was last brought up to date. The platform forgets
+  // the characters drawn over there, so the grid holds only what the screen
+  // still shows.
+  std::bitset<kTextColumns * kTextRows> drawn_over;
+  // (x, y) lies on the page; a larger picture page has no text beyond the grid.
+  // Called for every pixel drawing changes, so it is kept to a few shifts.
+  void mark_drawn_over(int x, int y) {
+    constexpr unsigned kCellWidth = 8, kCellHeight = 16;
+    const auto ux = unsigned(x), uy = unsigned(y);
+    if (ux < kTextColumns * kCellWidth && uy < kTextRows * kCellHeight)
+      drawn_over[(uy / kCellHeight) * kTextColumns + ux / kCellWidth] = true;
+  }
 
   // Bumped by every change of the page, the text cursor's moves included.
   uint64_t version = 0;

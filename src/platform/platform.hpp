@@ -189,6 +189,9 @@ class Platform {
   std::string poll_key_within(double longest_rest);
   void idle_after_ask(bool page_changed, double longest_rest);
   void draw_cell(int row, int column, uint8_t glyph);
+  // After drawing: blanks in the text grid every character the drawing left
+  // no longer shown.
+  void forget_text_drawn_over();
   void scroll_print_area();
   void release_replaced_picture_page();
   enum class InputVariable { Text, CaptainName, Integer };
@@ -198,7 +201,9 @@ class Platform {
   // The box names a data file only as the game does ("data\ZETH.DAT"); these
   // lines on standard error say where it really was looked for and why it
   // failed, so a player can find the folder.
-  void tell_unread_data_file(std::string_view name, const std::string& why);
+  // `missing`: the file or its folder is not there, so the folder is
+  // likely the wrong one.
+  void tell_unread_data_file(std::string_view name, const std::string& why, bool missing);
   void tell_unwritten_file(const std::filesystem::path& target, int error);
   int commit(OpenFile& file);
 

@@ -37,21 +37,23 @@ bool inside(const Page& page, double x, double y) {
 
 // Only a pixel that takes a new value marks the page drawn anew, so a
 // screen that redraws its bars and boxes the same on every pass leaves it
-// unchanged.
+// unchanged (and leaves the text under it alone).
 template <typename Pixel>
-void store(Page& page, Pixel& pixel, Pixel value) {
+void store(Page& page, int x, int y, Pixel& pixel, Pixel value) {
   if (pixel == value) return;
   pixel = value;
   ++page.drawn_version;
+  page.mark_drawn_over(x, y);
 }
 
-// (x, y) must lie on the page.
-void write(Page& page, int x, int y, int colour) {
+// (x, y) must lie on the page. Called for every pixel of a box or a fill,
+// so it is kept inline.
+[[gnu::always_inline]] inline void write(Page& page, int x, int y, int colour) {
   const size_t at = size_t(y) * size_t(page.width) + size_t(x);
   if (page.truecolour)
-    store(page, page.argb[at], picture_colour(colour));
+    store(page, x, y, page.argb[at], picture_colour(colour));
   else
-    store(page, page.index[at], uint8_t(colour));
+    store(page, x, y, page.index[at], uint8_t(colour));
 }
 
 bool has_colour(const Page& page, int x, int y, int colour) {
@@ -189,8 +191,30 @@ void fill_box(Page& page, double x1, double y1, double x2, double y2, int colour
   const double top = std::max(std::min(y1, y2), 0.0);
   const double bottom = std::min(std::max(y1, y2), double(page.height - 1));
   if (left > right || top > bottom) return;
-  for (int y = int(top); y <= int(bottom); ++y)
-    for (int x = int(left); x <= int(right); ++x) write(page, x, y, colour);
+  if (page.truecolour) {
+    for (int y = int(top); y <= int(bottom); ++y)
+      for (int x = int(left); x <= int(right); ++x) write(page, x, y, colour);
+    return;
+  }
+  // Menus and panels fill their boxes again on every pass: a row is
+  // compared and written a text cell's eight pixels at a time, and the page
+  // marked drawn anew once for each such run that changed.
+  const auto value = uint8_t(colour);
+  for (int y = int(top); y <= int(bottom); ++y) {
+    uint8_t* line = page.index.data() + size_t(y) * size_t(page.width);
+    for (int x = int(left); x <= int(right);) {
+      const int first = x, last = std::min(int(right), x | 7);
+      bool changed = false;
+      for (; x <= last; ++x) {
+        changed |= line[x] != value;
+        line[x] = value;
+      }
+      if (changed) {
+        ++page.drawn_version;
+        page.mark_drawn_over(first, y);
+      }
+    }
+  }
 }
 
 void box(Page& page, double x1, double y1, double x2, double y2, int colour) {
@@ -443,9 +467,9 @@ void put_picture(Page& page, const Page& picture, double x, double y) {
           picture.truecolour ? picture.argb[from] & 0xFFFFFFu : picture.palette[picture.index[from] & 15];
       const size_t to = size_t(py) * size_t(page.width) + size_t(px);
       if (page.truecolour)
-        store(page, page.argb[to], 0xFF000000u | rgb);
+        store(page, px, py, page.argb[to], 0xFF000000u | rgb);
       else
-        store(page, page.index[to], uint8_t(nearest_palette_index(rgb)));
+        store(page, px, py, page.index[to], uint8_t(nearest_palette_index(rgb)));
     }
   }
 }

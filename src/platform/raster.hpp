@@ -8,7 +8,8 @@
 // clipped, and no operation's work grows with how far outside the page its
 // figures lie. Colours are palette indices 0..15; on a picture page an index
 // is written as its default-palette colour, opaque. Every operation bumps
-// the page's version.
+// the page's version, and every pixel it changes marks its text cell in
+// the page's `drawn_over`.
 #pragma once
 
 #include <cstdint>

@@ -116,6 +116,70 @@ void Platform::draw_cell(int row, int column, uint8_t glyph) {
   if (changed) ++page.drawn_version;
 }
 
+namespace {
+
+// Whether the cell's pixels still show its character: most of the glyph's
+// pixels still in the text colour, and most of the rest not (a glyph that
+// lights the whole cell aside). A grid line drawn across a word leaves it
+// readable, and kept; a box filled over it, a picture put over it or a
+// fill in the text's own colour does not. A character printed in its own
+// background colour was never seen, and is left to whoever reads the grid.
+bool character_shown(const Page& page, const Font& font, int row, int column) {
+  const TextCell& cell = page.cell(row, column);
+  const auto& rows = font.glyphs[cell.glyph];
+  const bool lit_somewhere = std::any_of(rows.begin(), rows.end(), [](uint8_t bits) { return bits != 0; });
+  if (!lit_somewhere || (!page.truecolour && cell.fg == cell.bg)) return true;
+  const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+  int lit = 0, lit_kept = 0, unlit = 0, unlit_kept = 0;
+  if (!page.truecolour && x0 + kCellWidth <= page.width) {
+    // A row of the cell at a time, eight pixels in one word as draw_cell
+    // writes them: `same` holds a high bit in each byte in the text colour.
+    constexpr uint64_t kHighBits = 0x8080808080808080ull, kLowBits = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t fg8 = kEveryByte * cell.fg;
+    for (int y = y0; y < std::min(y0 + kCellHeight, page.height); ++y) {
+      uint64_t have;
+      std::memcpy(&have, page.index.data() + static_cast<size_t>(y) * page.width + x0, sizeof have);
+      const uint64_t differs = have ^ fg8;
+      const uint64_t same = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
+      const uint64_t glyph = kRowMasks[rows[y - y0]] & kHighBits;
+      // The high bits of a word counted by adding its bytes in the top one.
+      const auto count = [](uint64_t high_bits) { return int(((high_bits >> 7) * kEveryByte) >> 56); };
+      lit += count(glyph);
+      lit_kept += count(same & glyph);
+      unlit += kCellWidth - count(glyph);
+      unlit_kept += count(~same & ~glyph & kHighBits);
+    }
+    return 2 * lit_kept >= lit && 2 * unlit_kept >= unlit;
+  }
+  for (int y = y0; y < std::min(y0 + kCellHeight, page.height); ++y) {
+    for (int x = x0; x < std::min(x0 + kCellWidth, page.width); ++x) {
+      const size_t at = static_cast<size_t>(y) * page.width + x;
+      const bool in_text_colour =
+          page.truecolour ? page.argb[at] == kPictureTextWhite : page.index[at] == cell.fg;
+      if ((rows[y - y0] << (x - x0)) & 0x80) {
+        ++lit;
+        lit_kept += in_text_colour;
+      } else {
+        ++unlit;
+        unlit_kept += !in_text_colour;
+      }
+    }
+  }
+  return 2 * lit_kept >= lit && 2 * unlit_kept >= unlit;
+}
+
+}  // namespace
+
+void Platform::forget_text_drawn_over() {
+  Page& page = *shown_;
+  auto& drawn = page.drawn_over;
+  for (size_t at = drawn._Find_first(); at < drawn.size(); at = drawn._Find_next(at)) {
+    const int row = int(at / kTextColumns) + 1, column = int(at % kTextColumns) + 1;
+    if (!character_shown(page, font_, row, column)) page.cell(row, column).glyph = ' ';
+  }
+  drawn.reset();
+}
+
 void Platform::put_glyph(uint8_t code) { draw_cell(shown_->row, shown_->column, code); }
 
 // Rows 2..29 move up one text row and row 29 is cleared; row 30 stays.

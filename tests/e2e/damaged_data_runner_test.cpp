@@ -53,5 +53,22 @@ TEST(DamagedDataRunner, NonFilesAndMissingFilesAreNamedOnceEachAndTheRunGoesOn) 
             }));
 }
 
+// A runner copied into a folder of its own finds no data beside it: the
+// line that names the folder says how to point it at its data.
+TEST(DamagedDataRunner, ARunnerCopiedAwayFromItsDataSaysHowToFindIt) {
+  const ScratchFolder scratch = fresh_dir("copied_runner");
+  const fs::path runner = scratch / "fleet-headless";
+  fs::copy_file(fs::path(FLEET_BINARY_DIR) / "fleet-headless", runner);
+  const ProgramRun run = run_program({runner.string(), "--clock", "36000", "--keys", "box:yes box:yes space"},
+                                     {.stderr_file = scratch / "stderr", .environment = {"FLEET_DATA="}});
+  const std::string said = read_file(scratch / "stderr");
+  EXPECT_EQ(run.exit_code, 0) << said;
+  EXPECT_NE(
+      said.find("last-fleet: data folder " + (scratch / "data").string() +
+                ": ZETH.DAT: No such file or directory (set FLEET_DATA to the folder that holds ZETH.DAT)\n"),
+      std::string::npos)
+      << said;
+}
+
 }  // namespace
 }  // namespace fleet

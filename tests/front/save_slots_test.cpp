@@ -37,10 +37,25 @@ using testing::with_field;
 struct SlotFolder {
   testing::ScratchFolder folder;
   fs::path dir = folder.path();
+  std::vector<std::string> copied;  // the game's files, when copied in
   explicit SlotFolder(const std::string& name) : folder("slots_" + name) {
     for (const auto& entry : fs::directory_iterator(testing::source_data_dir())) {
       const std::string file = entry.path().filename().string();
       if (!file.starts_with("SAVE") && !file.ends_with(".tmp")) fs::create_symlink(entry.path(), dir / file);
+    }
+  }
+  // For a game played by another user, in `place` (testing::
+  // place_others_can_reach): the folder is open to everyone and the game's
+  // files are copied in, since the clone they would link to may lie where
+  // that user cannot go.
+  SlotFolder(const std::string& name, const fs::path& place) : folder("slots_" + name, place) {
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::directory_iterator(testing::source_data_dir())) {
+      const std::string file = entry.path().filename().string();
+      if (file.starts_with("SAVE") || file.ends_with(".tmp")) continue;
+      fs::copy_file(entry.path(), dir / file);
+      copied.push_back(file);
     }
   }
   fs::path slot(int n) const { return dir / ("SAVE" + std::to_string(n)); }
@@ -50,12 +65,14 @@ struct SlotFolder {
     std::ifstream in(slot(n), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  // Files the game left that are not linked data: the slots, and any
+  // Files the game left that are not its data: the slots, and any
   // temporary copy a save did not clean up.
   std::vector<std::string> written() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-      if (!entry.is_symlink()) names.push_back(entry.path().filename().string());
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_symlink() && std::find(copied.begin(), copied.end(), name) == copied.end())
+        names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -360,7 +377,10 @@ int save_in_child(const SlotFolder& folder, void (*prepare)(), int expected_erro
 }
 
 TEST(SaveFailure, AReadOnlyDataFolderIsReportedAndTheOldGameStays) {
-  SlotFolder folder("save_read_only");
+  std::string unreachable;
+  const std::optional<fs::path> place = testing::place_others_can_reach(unreachable);
+  if (!place) GTEST_SKIP() << unreachable;
+  SlotFolder folder("save_read_only", *place);
   const std::string old_game = std::string(kNewGameLine) + "\r\n";
   folder.write(3, old_game);
   fs::permissions(folder.dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

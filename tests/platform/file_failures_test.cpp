@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -82,10 +83,14 @@ TEST(DataFileFailures, AFileThatCannotBeReadOrSavedNamesTheWholeFolderAndTheReas
     const char* box;  // the box as it always was
     const char* why;
   } kCases[] = {
-      {"no data folder", Read, no_data_folder, "#76 data\\ZETH.DAT; ", "No such file or directory"},
+      // Where the file or its folder is not there, the line ends with how
+      // to point the program at its data.
+      {"no data folder", Read, no_data_folder, "#76 data\\ZETH.DAT; ",
+       "No such file or directory (set FLEET_DATA to the folder that holds ZETH.DAT)"},
       {"a file where the data folder should be", Read, a_file_for_the_data_folder, "#76 data\\ZETH.DAT; ",
-       "Not a directory"},
-      {"no such file", Read, a_data_folder, "#53 data\\ZETH.DAT; ", "No such file or directory"},
+       "Not a directory (set FLEET_DATA to the folder that holds ZETH.DAT)"},
+      {"no such file", Read, a_data_folder, "#53 data\\ZETH.DAT; ",
+       "No such file or directory (set FLEET_DATA to the folder that holds ZETH.DAT)"},
       {"a folder in its place", Read,
        [](const fs::path& s) {
          fs::create_directories(s / "data" / "ZETH.DAT");
@@ -102,7 +107,7 @@ TEST(DataFileFailures, AFileThatCannotBeReadOrSavedNamesTheWholeFolderAndTheReas
        "Too many levels of symbolic links"},
       {"a data folder named with a trailing slash", Read,
        [](const fs::path& s) { return fs::path((s / "data").string() + "/"); }, "#76 data\\ZETH.DAT; ",
-       "No such file or directory"},
+       "No such file or directory (set FLEET_DATA to the folder that holds ZETH.DAT)"},
       {"saving with no data folder", Save, no_data_folder, "#76 data\\SAVE1; ", "No such file or directory"},
       {"saving with a file where the data folder should be", Save, a_file_for_the_data_folder,
        "#76 data\\SAVE1; ", "Not a directory"},
@@ -140,7 +145,8 @@ TEST(DataFileFailures, ARelativeDataFolderIsNamedWhole) {
   const Told told = read_zeth(relative);
   EXPECT_EQ(codes_and_details(told.boxes), "#76 data\\ZETH.DAT; ");
   EXPECT_EQ(told.said, "last-fleet: data folder " + (fs::current_path() / relative).string() +
-                           ": ZETH.DAT: No such file or directory\n");
+                           ": ZETH.DAT: No such file or directory (set FLEET_DATA to the folder that holds "
+                           "ZETH.DAT)\n");
 }
 
 // Runs `attempt` in a child process that is not the superuser (the tests run
@@ -161,7 +167,10 @@ int as_another_user(const std::function<Told()>& attempt, const std::string& box
 }
 
 TEST(DataFileFailures, PermissionDeniedIsTheReasonGiven) {
-  const testing::ScratchFolder scratch("permission");
+  std::string unreachable;
+  const std::optional<fs::path> place = testing::place_others_can_reach(unreachable);
+  if (!place) GTEST_SKIP() << unreachable;
+  const testing::ScratchFolder scratch("permission", *place);
   // Open to everyone but the files inside: the child may look but not touch.
   fs::permissions(scratch.path(), fs::perms::all);
   const fs::path data = a_data_folder(scratch.path());

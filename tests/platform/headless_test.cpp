@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <iterator>
 
 #include "scratch_folder.hpp"
@@ -79,6 +80,37 @@ TEST(HeadlessBackend, ALongTypedTextIsOneTokenFedOneKeyPerAsk) {
   EXPECT_EQ(g.platform.poll_key(), "z");
   EXPECT_TRUE(g.backend.script_used_up());
   EXPECT_EQ(g.platform.poll_key(), "");
+}
+
+// A typed text goes through the desktop's keyboard filter: each byte gives
+// the key the desktop would give for that character, or none at all, and a
+// dropped byte takes no ask of its own.
+TEST(HeadlessBackend, TypedTextGivesTheKeysTheDesktopGives) {
+  for (int byte = 1; byte < 256; ++byte) {
+    HeadlessGame g;
+    g.backend.set_script({{ScriptToken::Kind::Text, std::string(1, char(byte)) + "z", 0.0}});
+    const std::optional<KeyCode> desktop = key_from_character(uint8_t(byte));
+    if (desktop) {
+      EXPECT_EQ(g.platform.poll_key(), desktop->text()) << byte;
+    }
+    EXPECT_EQ(g.platform.poll_key(), "z") << byte;
+  }
+
+  // The name and answer lines, as a player types them into the runner.
+  const struct {
+    std::string typed;
+    std::string line;
+  } cases[] = {
+      {"Zoé", "Zo"},
+      {"Işıl İnce", "Il nce"},
+      {"é", ""},               // a text of dropped letters alone gives no key
+      {"a\x1b" "b", "a\x1b" "b"},  // Esc is typed into a line as a character
+  };
+  for (const auto& c : cases) {
+    HeadlessGame g;
+    g.backend.set_script(parse_key_script("\"" + c.typed + "\" enter"));
+    EXPECT_EQ(g.platform.input_line_name(), c.line) << c.typed;
+  }
 }
 
 TEST(HeadlessBackend, AKeyInTheQueueIsNotReplaced) {

@@ -111,6 +111,52 @@ TEST(Text, PicturePagePrintsOpaqueWhiteOnBlack) {
   EXPECT_EQ(error_codes(p), std::vector<int>{5});
 }
 
+// The text grid holds only what the screen still shows: a character that
+// drawing or a picture covers is forgotten, one that a line merely crosses
+// stays, and one printed over a drawing is there.
+TEST(Text, TheGridForgetsTheCharactersDrawingCovers) {
+  // "Hello" at row 5, columns 10 to 14: pixels x 72..111, y 64..79.
+  const struct {
+    const char* what;
+    void (*draw)(Platform&);
+    const char* row_after;
+  } cases[] = {
+      {"a box filled over it", [](Platform& p) { p.draw_line(72, 64, 111, 79, 1, LineKind::FilledBox); },
+       "     "},
+      {"a box filled over its first two letters",
+       [](Platform& p) { p.draw_line(72, 64, 87, 79, 1, LineKind::FilledBox); }, "  llo"},
+      {"a fill in the text's own colour",
+       [](Platform& p) { p.draw_line(72, 64, 111, 79, 14, LineKind::FilledBox); }, "     "},
+      {"a flood fill from beside it", [](Platform& p) { p.flood_fill(200, 200, 2); }, "     "},
+      {"a picture put over its first two letters",
+       [](Platform& p) { p.put_image(72, 64, p.create_image(16, 16)); }, "  llo"},
+      {"a line drawn across it", [](Platform& p) { p.draw_line(60, 71, 120, 71, 1); }, "Hello"},
+      {"a frame drawn around it", [](Platform& p) { p.draw_line(70, 62, 113, 81, 1, LineKind::Box); },
+       "Hello"},
+      {"a box filled elsewhere", [](Platform& p) { p.draw_line(0, 0, 639, 63, 1, LineKind::FilledBox); },
+       "Hello"},
+  };
+  for (const auto& c : cases) {
+    HeadlessGame g;
+    g.platform.set_text_colour(14);
+    g.platform.set_text_cursor(5, 10);
+    g.platform.print_text("Hello", false);
+    c.draw(g.platform);
+    EXPECT_EQ(g.text_at(5, 10, 5), c.row_after) << c.what;
+  }
+
+  // Printed over a drawing, and on a picture page, where text is white.
+  HeadlessGame g;
+  Platform& p = g.platform;
+  p.draw_line(0, 0, 639, 479, 1, LineKind::FilledBox);
+  p.print_at(5, 10, "Hello");
+  EXPECT_EQ(g.text_at(5, 10, 5), "Hello");
+  p.set_screen_mode(p.create_image(640, 480));
+  p.print_at(5, 10, "Hello");
+  p.draw_line(72, 64, 87, 79, 4, LineKind::FilledBox);
+  EXPECT_EQ(g.text_at(5, 10, 5), "  llo");
+}
+
 TEST(Text, CursorAndColourLimits) {
   const std::pair<int, int> bad[] = {{0, 1}, {31, 1}, {1, 0}, {1, 81}};
   for (auto [row, column] : bad) {

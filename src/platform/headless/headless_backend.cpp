@@ -131,20 +131,30 @@ bool HeadlessBackend::present(const Page&) { return true; }
 // depend on how fast the game polls.
 void HeadlessBackend::key_wanted(KeyQueue& keys) {
   if (!keys.empty()) return;
-  const auto next = std::find_if(script_.begin(), script_.end(), is_key_or_wait);
-  if (next == script_.end()) {
-    ++idle_asks_;
-    if (stop_after_idle_asks_ >= 0 && idle_asks_ >= stop_after_idle_asks_) throw ScriptFinished{};
-    return;
-  }
-  if (next->kind == ScriptToken::Kind::Text) {
-    keys.push(KeyCode::from_text(std::string(1, next->key[typed_])));
-    if (++typed_ == next->key.size()) {
+  for (;;) {
+    const auto next = std::find_if(script_.begin(), script_.end(), is_key_or_wait);
+    if (next == script_.end()) {
+      ++idle_asks_;
+      if (stop_after_idle_asks_ >= 0 && idle_asks_ >= stop_after_idle_asks_) throw ScriptFinished{};
+      return;
+    }
+    if (next->kind != ScriptToken::Kind::Text) break;
+    // A typed text is UTF-8, each character a key pressed on the desktop.
+    // The keyboard filter there lets no character beyond ASCII through, so
+    // every byte of one is dropped here too, and takes no ask: the game
+    // never sees such a key.
+    std::optional<KeyCode> key;
+    while (!key && typed_ < next->key.size()) key = key_from_character(uint8_t(next->key[typed_++]));
+    if (typed_ == next->key.size()) {
       script_.erase(next);
       typed_ = 0;
     }
-    return;
+    if (key) {
+      keys.push(*key);
+      return;
+    }
   }
+  const auto next = std::find_if(script_.begin(), script_.end(), is_key_or_wait);
   const ScriptToken token = std::move(*next);
   script_.erase(next);
   if (token.kind == ScriptToken::Kind::Wait)

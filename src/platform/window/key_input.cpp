@@ -4,18 +4,6 @@
 
 namespace fleet {
 
-std::optional<KeyCode> key_from_character(unsigned char c) {
-  switch (c) {
-    case 8:
-    case 9:
-    case 13:
-    case 27: return KeyCode{c, 0};
-    default: break;
-  }
-  if (c >= 32 && c <= 126) return KeyCode{c, 0};
-  return std::nullopt;
-}
-
 std::optional<KeyCode> key_from_special(int glut_key) {
   struct Arrow {
     int glut;

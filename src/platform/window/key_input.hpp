@@ -13,10 +13,9 @@
 
 namespace fleet {
 
-// A character from GLUT's keyboard callback as the game sees it: printable
-// characters as typed, Enter 13, Esc 27, Backspace 8, Tab 9; nothing for the
-// rest.
-std::optional<KeyCode> key_from_character(unsigned char c);
+// A character from GLUT's keyboard callback goes through the platform's
+// key_from_character (key_queue.hpp), the filter the runner's typed text
+// goes through too.
 // A key from GLUT's special-key callback (GLUT_KEY_*): the arrows as
 // character 0 and their scan code; nothing for the rest.
 std::optional<KeyCode> key_from_special(int glut_key);
