@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/decode/ogg_vorbis.hpp"
+#include "platform/decode/decoded_apart.hpp"
 
 namespace fleet {
 
@@ -71,10 +71,14 @@ std::vector<ScriptToken> parse_key_script(std::string_view text) {
 
 // ---- sounds ----
 
-uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes) {
+uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal) {
   // The desktop's own check, so a test run refuses exactly the sounds a
   // player's game would.
-  if (!check_ogg_vorbis(bytes).info) return 0;
+  const OggVorbisCheck check = check_ogg_vorbis_apart(bytes);
+  if (!check.info) {
+    if (refusal) *refusal = check.problem;
+    return 0;
+  }
   log_.push_back({"open", name, 0.0f});
   // A sound opened again (every restart opens all forty) keeps its handle,
   // as on the desktop, so a long run holds each name once.

@@ -39,7 +39,7 @@ struct SoundEvent {
 
 class HeadlessAudio : public AudioDevice {
  public:
-  uint32_t open(const std::string& name, std::vector<uint8_t> bytes) override;
+  uint32_t open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal = nullptr) override;
   void play(uint32_t handle) override;
   void loop(uint32_t handle) override;
   void stop(uint32_t handle) override;

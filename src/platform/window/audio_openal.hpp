@@ -12,6 +12,7 @@
 
 #include <AL/alc.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,7 +40,7 @@ class OpenAlAudio : public AudioDevice {
   OpenAlAudio(const OpenAlAudio&) = delete;
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
 
-  uint32_t open(const std::string& name, std::vector<uint8_t> bytes) override;
+  uint32_t open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal = nullptr) override;
   void play(uint32_t handle) override;
   void loop(uint32_t handle) override;
   void stop(uint32_t handle) override;
@@ -72,7 +73,8 @@ class OpenAlAudio : public AudioDevice {
   void worker_loop();
   void start(uint32_t handle, bool looping);
   void start_stream(Sound& s, bool looping);
-  bool fill(Stream& stream, unsigned buffer);
+  void start_decoder(Sound& s, std::unique_lock<std::mutex>& lock);
+  void refuse_stream(Sound& s, const std::string& why);
   void refill(Sound& s);
   void feeder_loop();
 
@@ -97,6 +99,7 @@ class OpenAlAudio : public AudioDevice {
   int decoding_ = 0;  // sounds the workers are decoding
   bool stopping_ = false;
   std::vector<SizedThread> workers_;
+  std::atomic<bool> cancel_decodes_{false};  // the device is closing
 
   // Every Stream, the list of streamed sounds and the two flags are guarded
   // by stream_mutex_; the feeder sleeps on feed_ between refills while a
