@@ -14,7 +14,7 @@ void serve_picture(int64_t, std::span<const uint8_t> bytes, ChildReply& reply) {
   try {
     picture = decode_picture(bytes);
   } catch (const std::bad_alloc&) {
-    picture = {{}, "it does not fit in memory", {}};
+    picture = {{}, kOutOfMemoryDecoding, {}};
   }
   out.u32(picture.page ? 1 : 0);
   out.text(picture.problem);
@@ -58,9 +58,13 @@ DecodedPicture decode_picture_apart(std::span<const uint8_t> bytes, const std::a
     const uint32_t width = in.u32(), height = in.u32();
     if (width < 1 || height < 1 || width > uint32_t(kKeptPictureWidth) || height > uint32_t(kKeptPictureHeight))
       return {{}, kUnaskedAnswer, {}};
-    Page page = Page::picture(int(width), int(height));
-    if (!in.array(page.argb.data(), page.argb.size())) return {{}, kUnaskedAnswer, {}};
-    picture.page = std::move(page);
+    try {
+      Page page = Page::picture(int(width), int(height));
+      if (!in.array(page.argb.data(), page.argb.size())) return {{}, kUnaskedAnswer, {}};
+      picture.page = std::move(page);
+    } catch (const std::bad_alloc&) {
+      return {{}, kOutOfMemoryDecoding, {}};
+    }
   } else if (picture.problem.empty()) {
     return {{}, kUnaskedAnswer, {}};
   }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -106,7 +107,9 @@ void confine(int socket) {
                    SCMP_SYS(mprotect), SCMP_SYS(futex), SCMP_SYS(exit), SCMP_SYS(exit_group),
                    SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(clock_gettime),
                    SCMP_SYS(gettimeofday), SCMP_SYS(poll), SCMP_SYS(ppoll), SCMP_SYS(getpid),
-                   SCMP_SYS(gettid), SCMP_SYS(sched_yield), SCMP_SYS(getrandom), SCMP_SYS(restart_syscall)})
+                   SCMP_SYS(gettid), SCMP_SYS(sched_yield), SCMP_SYS(getrandom), SCMP_SYS(restart_syscall),
+                   // qsort() asks how much memory the machine has
+                   SCMP_SYS(sysinfo)})
     allow(call);
   seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, uint64_t(socket)));
   seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, uint64_t(socket)));
@@ -412,7 +415,13 @@ DecoderAnswer ask_decoder(uint32_t kind, int64_t arg, std::span<const uint8_t> b
       return answer;
     }
     if (whole) {
-      reply.resize(size);
+      try {
+        reply.resize(size);
+      } catch (const std::bad_alloc&) {
+        child->end();
+        answer.failure = kOutOfMemoryDecoding;
+        return answer;
+      }
       whole = receive(reply.data(), reply.size());
     }
     if (whole) {

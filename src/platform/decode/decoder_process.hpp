@@ -152,6 +152,8 @@ inline DecoderAnswer ask_decoder(DecodeKind kind, int64_t arg, std::span<const u
 
 // The reply was not the shape asked for.
 inline const char* const kUnaskedAnswer = "its decoder answered what was not asked";
+// The game had no room for the answer (or the child none for the decode).
+inline const char* const kOutOfMemoryDecoding = "out of memory while decoding it";
 
 // Ends the idle children now, rather than when they time out: once
 // start-up has decoded every sound, nothing needs them.

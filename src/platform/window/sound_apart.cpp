@@ -79,7 +79,7 @@ DecodedSound decode_ogg_vorbis_apart(std::span<const uint8_t> bytes, int output_
     return {};
   }
   if (status == kOutOfMemory) {
-    *failure = "out of memory while decoding it";
+    *failure = kOutOfMemoryDecoding;
     return {};
   }
   if (empty) return sound;
