@@ -30,9 +30,9 @@ namespace {
 constexpr std::size_t kStreamBuffers = 4;
 constexpr auto kFeedEvery = std::chrono::milliseconds(25);
 // A child decodes an eighth of a second in a millisecond or two, and starts
-// in a few: one that leaves its source dry this long, or spends this much
-// processor on one piece, cannot keep up with the music.
-constexpr auto kStreamStall = std::chrono::milliseconds(1500);
+// in a few: one whose music comes this far behind the time it has played
+// for, or that spends this much processor on one piece, cannot keep up.
+constexpr double kStreamLagSeconds = 1.5;
 constexpr double kStreamPieceProcessor = 1.0;
 
 // OpenAL Soft fills in the mixing state of 256 voices when the context is
@@ -71,8 +71,9 @@ struct OpenAlAudio::Stream {
   bool decoder_over = false;  // a sound played once has nothing more
   bool refused = false;       // its decoder failed: it stays silent
   uint64_t start = 0;         // counts the starts and stops, for a child started meanwhile
-  std::chrono::steady_clock::time_point last_piece;  // or the start
-  double processor_at_piece = 0.0;                   // the child's, then
+  std::chrono::steady_clock::time_point started_at;
+  std::size_t frames_come = 0;      // from its child since the start
+  double processor_at_piece = 0.0;  // the child's, when the last piece came
 };
 
 struct OpenAlAudio::Sound {
@@ -326,7 +327,8 @@ void OpenAlAudio::start_stream(Sound& s, bool looping) {
     stream.unqueued.assign(stream.buffers.begin(), stream.buffers.end());
     stream.looping = looping;
     stream.decoder_over = false;
-    stream.last_piece = std::chrono::steady_clock::now();
+    stream.started_at = std::chrono::steady_clock::now();
+    stream.frames_come = 0;
     stream.active = true;
     stream_started_ = true;
   }
@@ -346,7 +348,6 @@ void OpenAlAudio::start_decoder(Sound& s, std::unique_lock<std::mutex>& lock) {
   auto decoder = StreamApart::start(s.bytes, output_rate_, looping, &failure);
   lock.lock();
   if (stream.start != start || !stream.active) return;
-  stream.last_piece = std::chrono::steady_clock::now();
   if (!decoder) return refuse_stream(s, failure);
   stream.decoder = std::move(decoder);
   stream.processor_at_piece = stream.decoder->processor();
@@ -392,16 +393,15 @@ void OpenAlAudio::refill(Sound& s) {
     alBufferData(buffer, format_of(stream.decoder->channels()), stream.piece.data(),
                  ALsizei(stream.piece.size() * sizeof(int16_t)), output_rate_);
     alSourceQueueBuffers(s.source, 1, &buffer);
-    stream.last_piece = now;
+    stream.frames_come += stream.piece.size() / std::size_t(stream.decoder->channels());
     stream.processor_at_piece = stream.decoder->processor();
   }
-  if (stream.decoder && !stream.decoder_over) {
-    if (stream.decoder->processor() - stream.processor_at_piece > kStreamPieceProcessor)
+  if (!stream.decoder_over) {
+    const double played_for = std::chrono::duration<double>(now - stream.started_at).count();
+    if (stream.decoder && stream.decoder->processor() - stream.processor_at_piece > kStreamPieceProcessor)
       return refuse_stream(s, "its decoder took more than 1 s of processor on an eighth of a second");
-    if (stream.unqueued.size() == kStreamBuffers && now - stream.last_piece > kStreamStall)
+    if (double(stream.frames_come) / output_rate_ < played_for - kStreamLagSeconds)
       return refuse_stream(s, "its decoder fell behind the music");
-  } else if (!stream.decoder && now - stream.last_piece > kStreamStall) {
-    return refuse_stream(s, "its decoder did not start");
   }
   ALint state = 0;
   alGetSourcei(s.source, AL_SOURCE_STATE, &state);
@@ -417,7 +417,10 @@ void OpenAlAudio::feeder_loop() {
   std::unique_lock lock(stream_mutex_);
   while (!feeder_stopping_) {
     bool streaming = false;
-    for (Sound* s : streamed_) {
+    // By index: starting a child lets the lock go, and a sound opened
+    // meanwhile may grow the list.
+    for (std::size_t i = 0; i < streamed_.size(); ++i) {
+      Sound* s = streamed_[i];
       if (!s->stream->active) continue;
       if (!s->stream->decoder && !s->stream->decoder_over) start_decoder(*s, lock);
       if (s->stream->active) refill(*s);
