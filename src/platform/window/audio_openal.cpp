@@ -354,8 +354,9 @@ void OpenAlAudio::start_decoder(Sound& s, std::unique_lock<std::mutex>& lock) {
 }
 
 // A stream whose decoder failed is stopped, named, and not started again:
-// the rest of the game plays on.
-void OpenAlAudio::refuse_stream(Sound& s, const std::string& why) {
+// the rest of the game plays on. `why` is a copy, as it may be the failure
+// the decoder holds.
+void OpenAlAudio::refuse_stream(Sound& s, std::string why) {
   Stream& stream = *s.stream;
   alSourceStop(s.source);
   alSourcei(s.source, AL_BUFFER, 0);

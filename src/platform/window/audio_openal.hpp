@@ -74,7 +74,7 @@ class OpenAlAudio : public AudioDevice {
   void start(uint32_t handle, bool looping);
   void start_stream(Sound& s, bool looping);
   void start_decoder(Sound& s, std::unique_lock<std::mutex>& lock);
-  void refuse_stream(Sound& s, const std::string& why);
+  void refuse_stream(Sound& s, std::string why);
   void refill(Sound& s);
   void feeder_loop();
 
