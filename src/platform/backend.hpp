@@ -27,7 +27,8 @@ class AudioDevice {
   // ("data\m_space.ogg"). Returns 0 when the bytes are not Ogg Vorbis, and
   // then says why in `refusal` (the check's reason; empty when the device
   // has none to give).
-  virtual uint32_t open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal = nullptr) = 0;
+  virtual uint32_t open(const std::string& name, std::vector<uint8_t> bytes,
+                        std::string* refusal = nullptr) = 0;
   virtual void play(uint32_t handle) = 0;  // once, from the start (restarts a playing sound)
   virtual void loop(uint32_t handle) = 0;  // repeatedly, from the start
   virtual void stop(uint32_t handle) = 0;

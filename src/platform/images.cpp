@@ -25,7 +25,8 @@ ImageHandle Platform::load_image(std::string_view file) {
   DecodedPicture picture =
       decode_picture_apart(std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
   if (!picture.page) return not_shown(picture.problem);
-  if (!picture.damage.empty()) notice("picture " + std::string(file) + " shown as far as it goes: " + picture.damage);
+  if (!picture.damage.empty())
+    notice("picture " + std::string(file) + " shown as far as it goes: " + picture.damage);
   const ImageHandle handle = next_image_--;
   auto page = std::make_unique<Page>(std::move(*picture.page));
   page->drawn_version = presented_version_ + 1;  // never mistaken for the page presented last

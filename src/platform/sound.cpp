@@ -19,8 +19,9 @@ SoundHandle Platform::open_sound(std::string_view file, std::string_view /*optio
   const auto file_bytes = std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
   std::string refusal;
   const SoundHandle handle =
-      file_bytes.empty() ? 0
-                         : backend_.audio().open(std::string(file), {file_bytes.begin(), file_bytes.end()}, &refusal);
+      file_bytes.empty()
+          ? 0
+          : backend_.audio().open(std::string(file), {file_bytes.begin(), file_bytes.end()}, &refusal);
   if (handle == 0) return not_played(refusal.empty() ? "the audio device did not take it" : refusal);
   return handle;
 }

@@ -4,6 +4,8 @@
 // The misbehaviour is made here, by kinds of request this test program
 // serves as its own decoder, so the isolation stays tested whatever the
 // header checks refuse before a real decoder is reached.
+#include "platform/decode/decoder_process.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +24,6 @@
 #include <vector>
 
 #include "platform/decode/decoded_apart.hpp"
-#include "platform/decode/decoder_process.hpp"
 
 namespace fleet {
 namespace {
@@ -153,7 +154,8 @@ TEST(DecoderProcess, AChildKilledFromOutsideIsNamedAndReplaced) {
   DecoderAnswer answer;
   std::thread asker([&] { answer = ask_decoder(kWaitForMore, 0, some_bytes(), {1.0, 30.0}); });
   // The one child there is, once it has started, is the one waiting.
-  for (int i = 0; i < 500 && children().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && children().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(children().size(), 1u);
   kill(children()[0], SIGKILL);

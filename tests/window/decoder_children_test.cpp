@@ -47,7 +47,8 @@ std::string read_text(const fs::path& path) {
 }
 
 void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A codebook of no dimensions whose lookup is of type 1: libvorbis counts
@@ -83,9 +84,9 @@ std::vector<uint8_t> sound_behind_empty_pages(std::size_t empty) {
   };
   std::vector<uint8_t> blank(bytes.begin() + std::ptrdiff_t(pages[0].at),
                              bytes.begin() + std::ptrdiff_t(pages[0].at + 27));
-  blank[5] = 0;                                          // neither first nor last
+  blank[5] = 0;                                                  // neither first nor last
   for (int i = 0; i < 8; ++i) blank[6 + std::size_t(i)] = 0xFF;  // no packet ends here
-  blank[26] = 0;                                         // no segments
+  blank[26] = 0;                                                 // no segments
   for (std::size_t n = 0; n < empty; ++n) {
     put_sequence(blank, 0, sequence++);
     const std::size_t at = out.size();
@@ -94,7 +95,8 @@ std::vector<uint8_t> sound_behind_empty_pages(std::size_t empty) {
   }
   for (std::size_t p = 2; p < pages.size(); ++p) {
     const std::size_t at = out.size();
-    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(pages[p].at), bytes.begin() + std::ptrdiff_t(pages[p].end));
+    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(pages[p].at),
+               bytes.begin() + std::ptrdiff_t(pages[p].end));
     put_sequence(out, at, sequence++);
     testing::reseal(out, OggPage{at, at + (pages[p].body - pages[p].at), out.size()});
   }
@@ -107,7 +109,8 @@ std::vector<pid_t> decoder_children(pid_t game) {
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(game) + "/task")) {
     std::ifstream list(task.path() / "children");
     for (pid_t pid; list >> pid;)
-      if (read_text("/proc/" + std::to_string(pid) + "/cmdline").find("--fleet-decoder-child") != std::string::npos)
+      if (read_text("/proc/" + std::to_string(pid) + "/cmdline").find("--fleet-decoder-child") !=
+          std::string::npos)
         found.push_back(pid);
   }
   return found;
@@ -115,7 +118,8 @@ std::vector<pid_t> decoder_children(pid_t game) {
 
 // A copy of the data folder with some files replaced.
 struct GameFolder {
-  explicit GameFolder(const char* name, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replaced)
+  explicit GameFolder(const char* name,
+                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replaced)
       : scratch(name) {
     fs::create_directories(data());
     for (const auto& entry : fs::directory_iterator(FLEET_DATA_DIR)) {
@@ -236,9 +240,12 @@ TEST(DecoderChildren, TheMusicsDecoderKilledStopsTheMusicAlone) {
   const std::vector<pid_t> children = decoder_children(game.pid());
   ASSERT_FALSE(children.empty());
   for (pid_t child : children) kill(child, SIGKILL);
-  EXPECT_TRUE(eventually([&] { return read_text(folder.log()).find("stopped: its decoder ended on it (SIGKILL)") !=
-                                      std::string::npos; },
-                         20))
+  EXPECT_TRUE(eventually(
+      [&] {
+        return read_text(folder.log()).find("stopped: its decoder ended on it (SIGKILL)") !=
+               std::string::npos;
+      },
+      20))
       << read_text(folder.log());
   EXPECT_TRUE(game.answers("Down")) << read_text(folder.log());
   const auto status = game.close();

@@ -2,13 +2,14 @@
 // and resampler make them in the game's own process, sample for sample,
 // across a loop's seam too; and what a child sends is checked against
 // what was asked.
+#include "platform/window/sound_apart.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/window/ogg_decode.hpp"
-#include "platform/window/sound_apart.hpp"
 #include "platform/window/sound_stream.hpp"
 #include "window/audio_support.hpp"
 
@@ -60,11 +61,14 @@ TEST(SoundApart, AStreamIsTheOneMadeInProcessPieceForPieceAcrossItsLoops) {
     std::vector<int16_t> piece;
     for (std::size_t i = 0; i < pieces; ++i) {
       StreamApart::Next next = StreamApart::Next::Waiting;
-      ASSERT_TRUE(testing::eventually([&] { return (next = apart->next(piece)) != StreamApart::Next::Waiting; }, 10));
+      ASSERT_TRUE(
+          testing::eventually([&] { return (next = apart->next(piece)) != StreamApart::Next::Waiting; }, 10));
       ASSERT_EQ(next, StreamApart::Next::Piece) << apart->failure();
       EXPECT_EQ(apart->channels(), here->channels());
       const std::size_t frames = here->read(expected.data(), expected.size() / std::size_t(here->channels()));
-      ASSERT_EQ(piece, std::vector<int16_t>(expected.begin(), expected.begin() + std::ptrdiff_t(frames * std::size_t(here->channels()))))
+      ASSERT_EQ(piece, std::vector<int16_t>(
+                           expected.begin(),
+                           expected.begin() + std::ptrdiff_t(frames * std::size_t(here->channels()))))
           << "piece " << i;
     }
   }

@@ -56,7 +56,8 @@ DecodedPicture decode_picture_apart(std::span<const uint8_t> bytes, const std::a
   if (has_page) {
     // No more than the part of the page the game shows.
     const uint32_t width = in.u32(), height = in.u32();
-    if (width < 1 || height < 1 || width > uint32_t(kKeptPictureWidth) || height > uint32_t(kKeptPictureHeight))
+    if (width < 1 || height < 1 || width > uint32_t(kKeptPictureWidth) ||
+        height > uint32_t(kKeptPictureHeight))
       return {{}, kUnaskedAnswer, {}};
     try {
       Page page = Page::picture(int(width), int(height));

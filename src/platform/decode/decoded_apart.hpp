@@ -14,9 +14,11 @@
 namespace fleet {
 
 // As decode_picture; a child that fails refuses the picture with the reason.
-DecodedPicture decode_picture_apart(std::span<const uint8_t> bytes, const std::atomic<bool>* cancel = nullptr);
+DecodedPicture decode_picture_apart(std::span<const uint8_t> bytes,
+                                    const std::atomic<bool>* cancel = nullptr);
 
 // As check_ogg_vorbis; a child that fails refuses the sound with the reason.
-OggVorbisCheck check_ogg_vorbis_apart(std::span<const uint8_t> bytes, const std::atomic<bool>* cancel = nullptr);
+OggVorbisCheck check_ogg_vorbis_apart(std::span<const uint8_t> bytes,
+                                      const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace fleet

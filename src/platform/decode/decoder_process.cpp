@@ -69,7 +69,8 @@ constexpr uint32_t kLargestReply = 32u << 20;
 constexpr int kWatchMilliseconds = 20;
 
 constexpr std::size_t kMostServices = 64;
-std::array<DecoderService, kMostServices> g_services{};  // constant-initialised: filled before any constructor runs
+std::array<DecoderService, kMostServices>
+    g_services{};  // constant-initialised: filled before any constructor runs
 
 // ---- the child ----
 
@@ -257,7 +258,8 @@ std::unique_ptr<Child> spawn_child(std::string* failure) {
   {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    error = r.ending ? ECANCELED : posix_spawn(&child->pid, "/proc/self/exe", &actions, &attributes, argv, environ);
+    error = r.ending ? ECANCELED
+                     : posix_spawn(&child->pid, "/proc/self/exe", &actions, &attributes, argv, environ);
     if (error == 0) r.live.insert(child->pid);
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -281,8 +283,8 @@ std::string ended_text(int status) {
 }
 
 // Sends without ever blocking past `deadline`, nor dying of a child gone.
-bool send_within(Child& child, const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline,
-                 const std::atomic<bool>* cancel) {
+bool send_within(Child& child, const void* data, std::size_t size,
+                 std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* cancel) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
     const ssize_t put = send(child.fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -332,8 +334,10 @@ void give_back(std::unique_ptr<Child> child) {
   std::unique_ptr<Child> dropped;
   {
     std::lock_guard lock(r.mutex);
-    if (r.ending) dropped = std::move(child);  // killed and reaped below, outside the lock
-    else r.idle.push_back(std::move(child));
+    if (r.ending)
+      dropped = std::move(child);  // killed and reaped below, outside the lock
+    else
+      r.idle.push_back(std::move(child));
   }
 }
 
@@ -382,9 +386,11 @@ DecoderAnswer ask_decoder(uint32_t kind, int64_t arg, std::span<const uint8_t> b
     const double processor_at_start = child->processor();
     std::string overstepped;
     const auto watch = [&] {
-      if (cancel && cancel->load()) overstepped = "the program is ending";
+      if (cancel && cancel->load())
+        overstepped = "the program is ending";
       else if (child->processor() - processor_at_start > limits.processor_seconds)
-        overstepped = "its decoder took more than " + seconds_text(limits.processor_seconds) + " s of processor on it";
+        overstepped =
+            "its decoder took more than " + seconds_text(limits.processor_seconds) + " s of processor on it";
       else if (Clock::now() > deadline)
         overstepped = "its decoder did not answer within " + seconds_text(limits.wall_seconds) + " s";
       return !overstepped.empty();
@@ -463,8 +469,8 @@ void end_all_decoders() {
 
 // ---- streams ----
 
-std::unique_ptr<DecoderStream> DecoderStream::start(uint32_t kind, int64_t arg, std::span<const uint8_t> bytes,
-                                                    std::string* failure) {
+std::unique_ptr<DecoderStream> DecoderStream::start(uint32_t kind, int64_t arg,
+                                                    std::span<const uint8_t> bytes, std::string* failure) {
   std::string why;
   auto child = spawn_child(&why);
   if (child) {

@@ -14,6 +14,8 @@
 // and is confined by seccomp to computing, reading and writing its socket.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +23,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace fleet {
@@ -30,10 +31,10 @@ namespace fleet {
 // the others are served by functions registered for them (the desktop's
 // sound decodes, which need its resampler; tests' own misbehaving kinds).
 enum class DecodeKind : uint32_t {
-  Picture = 1,     // bytes: a picture file; reply: encode_picture
-  SoundCheck = 2,  // bytes: a sound file; reply: encode_sound_check
-  SoundWhole = 3,  // bytes: a sound file, arg the output rate
-  SoundStream = 4, // bytes: a sound file, arg the output rate and looping
+  Picture = 1,      // bytes: a picture file; reply: encode_picture
+  SoundCheck = 2,   // bytes: a sound file; reply: encode_sound_check
+  SoundWhole = 3,   // bytes: a sound file, arg the output rate
+  SoundStream = 4,  // bytes: a sound file, arg the output rate and looping
 };
 
 // The most a child is let spend on one request. Processor time is the

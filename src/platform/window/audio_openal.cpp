@@ -250,7 +250,8 @@ void OpenAlAudio::decode(Sound& s) {
   // A sound whose decoder fails, or too long for the memory left, stays
   // silent; the game goes on.
   std::string failure;
-  DecodedSound pcm = decode_ogg_vorbis_apart(s.bytes, output_rate_, s.checked_channels, &failure, &cancel_decodes_);
+  DecodedSound pcm =
+      decode_ogg_vorbis_apart(s.bytes, output_rate_, s.checked_channels, &failure, &cancel_decodes_);
   if (!failure.empty() && !cancel_decodes_)
     std::cerr << "last-fleet: sound " << s.name << " not played: " << failure << "\n";
   ALuint buffer = 0;

@@ -45,7 +45,8 @@ void serve_stream(int64_t arg, std::span<const uint8_t> bytes, ChildReply& reply
   for (;;) {
     const std::size_t frames = stream->read(piece.data(), piece.size() / channels);
     if (frames == 0) break;
-    if (!reply.send(std::span(reinterpret_cast<const uint8_t*>(piece.data()), frames * channels * sizeof(int16_t))))
+    if (!reply.send(
+            std::span(reinterpret_cast<const uint8_t*>(piece.data()), frames * channels * sizeof(int16_t))))
       return;
   }
   reply.end();
@@ -94,7 +95,7 @@ DecodedSound decode_ogg_vorbis_apart(std::span<const uint8_t> bytes, int output_
 }
 
 std::unique_ptr<StreamApart> StreamApart::start(std::span<const uint8_t> bytes, int output_rate, bool looping,
-                                                 std::string* failure) {
+                                                std::string* failure) {
   auto stream = DecoderStream::start(uint32_t(DecodeKind::SoundStream),
                                      int64_t(output_rate) | (looping ? kLoopingBit : 0), bytes, failure);
   if (!stream) return nullptr;
@@ -103,14 +104,10 @@ std::unique_ptr<StreamApart> StreamApart::start(std::span<const uint8_t> bytes, 
 
 StreamApart::Next StreamApart::next(std::vector<int16_t>& piece) {
   switch (stream_->next(message_)) {
-    case DecoderStream::Next::Waiting:
-      return Next::Waiting;
-    case DecoderStream::Next::Ended:
-      return Next::Ended;
-    case DecoderStream::Next::Failed:
-      return Next::Failed;
-    case DecoderStream::Next::Message:
-      break;
+    case DecoderStream::Next::Waiting: return Next::Waiting;
+    case DecoderStream::Next::Ended: return Next::Ended;
+    case DecoderStream::Next::Failed: return Next::Failed;
+    case DecoderStream::Next::Message: break;
   }
   if (!described_) {
     ByteReader in(message_);
@@ -126,7 +123,8 @@ StreamApart::Next StreamApart::next(std::vector<int16_t>& piece) {
   }
   // Whole frames, no more than a piece.
   const std::size_t frame_bytes = std::size_t(channels_) * sizeof(int16_t);
-  if (channels_ == 0 || message_.size() % frame_bytes != 0 || message_.size() / frame_bytes > piece_frames(output_rate_)) {
+  if (channels_ == 0 || message_.size() % frame_bytes != 0 ||
+      message_.size() / frame_bytes > piece_frames(output_rate_)) {
     fail(kUnaskedAnswer);
     return Next::Failed;
   }
