@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <spawn.h>
@@ -220,7 +221,25 @@ struct Registry {
 };
 
 Registry& registry() {
-  static Registry* r = new Registry;  // outlives every static that may ask at exit
+  // Outlives every static that may ask at exit.
+  static Registry* r = [] {
+    auto* made = new Registry;
+    // A process forked from this one (a benchmark measuring itself) holds
+    // copies of the sockets but none of the children: it forgets them and
+    // starts its own.
+    pthread_atfork([] { registry().mutex.lock(); }, [] { registry().mutex.unlock(); },
+                   [] {
+                     Registry& forked = registry();
+                     for (auto& child : forked.idle) {
+                       close(child->fd);
+                       child->ended = true;
+                     }
+                     forked.idle.clear();
+                     forked.live.clear();
+                     forked.mutex.unlock();
+                   });
+    return made;
+  }();
   return *r;
 }
 
