@@ -18,11 +18,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/data_read.hpp"
 
@@ -45,8 +47,13 @@ namespace {
 constexpr const char* kChildMarker = "--fleet-decoder-child";
 constexpr int kChildSocket = 3;
 
-// A child nobody has asked anything of for this long ends by itself.
-constexpr int kChildIdleMilliseconds = 2000;
+// A child nobody has asked anything of for this long is ended and reaped:
+// long enough to serve a run of requests (start-up's, or a screen's
+// pictures) without starting again, short enough that start-up's children
+// are gone soon after its work is done. A child whose game no longer
+// minds it ends by itself a little later.
+constexpr auto kIdleChildLife = std::chrono::milliseconds(1000);
+constexpr int kChildIdleMilliseconds = 5000;
 // What a child may never lift: its address space, which the costliest
 // picture and sound the header checks take fit in with room to spare (the
 // program's own libraries take about a fifth of it), and a processor
@@ -204,6 +211,7 @@ struct DecoderStream::Child {
   std::string end();
   double processor() const { return has_clock ? seconds_of(clock) : 0.0; }
   bool ended = false;
+  std::chrono::steady_clock::time_point idle_since;
 };
 
 namespace {
@@ -216,9 +224,13 @@ using Child = DecoderStream::Child;
 struct Registry {
   std::mutex mutex;
   std::set<pid_t> live;
-  std::vector<std::unique_ptr<Child>> idle;
+  std::vector<std::unique_ptr<Child>> idle;  // the longest idle first
   bool ending = false;
+  std::condition_variable idled;  // a child joined the idle ones
+  bool reaper_started = false;
 };
+
+void reap_idle_children();
 
 Registry& registry() {
   // Outlives every static that may ask at exit.
@@ -236,6 +248,7 @@ Registry& registry() {
                      }
                      forked.idle.clear();
                      forked.live.clear();
+                     forked.reaper_started = false;
                      forked.mutex.unlock();
                    });
     return made;
@@ -353,10 +366,41 @@ void give_back(std::unique_ptr<Child> child) {
   std::unique_ptr<Child> dropped;
   {
     std::lock_guard lock(r.mutex);
-    if (r.ending)
+    if (r.ending) {
       dropped = std::move(child);  // killed and reaped below, outside the lock
-    else
+    } else {
+      child->idle_since = std::chrono::steady_clock::now();
       r.idle.push_back(std::move(child));
+      if (!r.reaper_started) {
+        r.reaper_started = true;
+        std::thread(reap_idle_children).detach();
+      }
+    }
+  }
+  r.idled.notify_one();
+}
+
+// Ends the children idle for longer than kIdleChildLife; asleep while none
+// is idle.
+void reap_idle_children() {
+  Registry& r = registry();
+  std::unique_lock lock(r.mutex);
+  for (;;) {
+    if (r.idle.empty()) {
+      r.idled.wait(lock);
+      continue;
+    }
+    // Taken from the back, given back to the back: the front is the oldest.
+    const auto due = r.idle.front()->idle_since + kIdleChildLife;
+    if (std::chrono::steady_clock::now() < due) {
+      r.idled.wait_until(lock, due);
+      continue;
+    }
+    std::unique_ptr<Child> done = std::move(r.idle.front());
+    r.idle.erase(r.idle.begin());
+    lock.unlock();
+    done.reset();  // killed and reaped
+    lock.lock();
   }
 }
 

@@ -226,11 +226,10 @@ void OpenAlAudio::worker_loop() {
     // would keep for the workers' next sounds: there are none once start-up
     // has opened every sound. Handing it back makes the sounds cost what
     // OpenAL holds of them, and little more.
-    // The children that decoded them end too.
-    if (all_done) {
-      end_idle_decoders();
-      malloc_trim(0);
-    }
+    // The children that decoded them end by themselves once idle: the
+    // queue runs dry between the sounds start-up opens one by one, and
+    // ending them here would start a new child for nearly every sound.
+    if (all_done) malloc_trim(0);
   }
 }
 
