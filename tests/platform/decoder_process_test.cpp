@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -192,6 +193,29 @@ TEST(DecoderProcess, ManyThreadsAskAtOnceAndIdleChildrenEnd) {
   EXPECT_FALSE(children().empty());
   end_idle_decoders();
   EXPECT_TRUE(children().empty()) << "every child is killed and reaped";
+}
+
+// A process forked while children idle and the reaper waits (the save
+// tests' killed saves, the memory benchmarks) asks children of its own.
+TEST(DecoderProcess, AForkedProcessStartsChildrenOfItsOwn) {
+  expect_served();  // an idle child, and the reaper waiting on it
+  const pid_t forked = fork();
+  if (forked == 0) {
+    const DecoderAnswer answer = ask_decoder(kEcho, 0, some_bytes(), kShortLimits);
+    const DecoderAnswer again = ask_decoder(kEcho, 0, some_bytes(), kShortLimits);
+    _exit(answer.reply && again.reply ? 0 : 1);
+  }
+  ASSERT_GT(forked, 0);
+  int status = -1;
+  for (int i = 0; i < 3000 && waitpid(forked, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (status == -1) {
+    kill(forked, SIGKILL);
+    waitpid(forked, &status, 0);
+    FAIL() << "the forked process hung";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  expect_served();
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -19,27 +19,19 @@
 #include "hostile_sounds.hpp"
 #include "ogg_pages.hpp"
 #include "scratch_folder.hpp"
+#include "window/audio_support.hpp"
 #include "x_session.hpp"
 
 namespace fleet {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing::CraftedBook;
 using testing::CraftedStream;
 using testing::OggPage;
 
-template <class Pred>
-bool eventually(Pred pred, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (pred()) return true;
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
+using testing::eventually;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -180,18 +172,9 @@ class DesktopGameRun {
   unsigned long window_ = 0;
 };
 
-bool have_tools(std::string& missing) {
-  for (const char* tool : {"Xvfb", "xdotool"})
-    if (xtest::find_program(tool).empty()) {
-      missing = tool;
-      return false;
-    }
-  return true;
-}
-
 TEST(DecoderChildren, SoundsThatHangOrStallTheirDecoderAreNamedAndTheGamePlaysOn) {
   std::string missing;
-  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+  if (!xtest::have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
   const std::vector<uint8_t> hangs = sound_that_hangs_its_decoder();
   struct Case {
     const char* what;
@@ -227,7 +210,7 @@ TEST(DecoderChildren, SoundsThatHangOrStallTheirDecoderAreNamedAndTheGamePlaysOn
 
 TEST(DecoderChildren, TheMusicsDecoderKilledStopsTheMusicAlone) {
   std::string missing;
-  if (!have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
+  if (!xtest::have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
   const GameFolder folder("music-killed", {});
   xtest::Xvfb x(800, 480);
   if (!x.ok()) GTEST_SKIP() << x.error();

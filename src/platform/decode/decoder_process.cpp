@@ -20,9 +20,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -139,6 +140,7 @@ void limit(int resource, rlim_t value) {
   // is gone already (it would then belong to another process).
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(0);
+  prctl(PR_SET_NAME, "fleet-decoder");  // in a list of processes
   close(STDIN_FILENO);
   close(STDOUT_FILENO);
   close_range(kChildSocket + 1, ~0u, 0);
@@ -218,19 +220,40 @@ namespace {
 
 using Child = DecoderStream::Child;
 
-// Every child not yet reaped, so the end of the program can kill them all;
-// a pid stays ours until it is reaped, so killing one here never reaches
-// another process.
+// The pool of idle children, and the keeper: the one thread that starts
+// every child and ends the idle ones. A child dies with the thread that
+// started it, and the keeper lives as long as the program, so a child
+// given back by a thread that then ends stays of use to the others.
 struct Registry {
   std::mutex mutex;
-  std::set<pid_t> live;
   std::vector<std::unique_ptr<Child>> idle;  // the longest idle first
-  bool ending = false;
-  std::condition_variable idled;  // a child joined the idle ones
-  bool reaper_started = false;
+  struct Start {
+    std::function<void()> run;
+    bool done = false;
+  };
+  std::deque<Start*> starts;  // for the keeper to run
+  // The keeper has work, and a start is done. Made anew in a forked
+  // process: a keeper waiting on one there is not copied, and a signal
+  // would wait for that waiter for ever.
+  std::condition_variable* work = new std::condition_variable;
+  std::condition_variable* started = new std::condition_variable;
+  bool keeper_running = false;
 };
 
-void reap_idle_children();
+void keep_children();
+
+// Runs `start` on the keeper thread (starting it first if need be) and
+// waits for it. Called with the registry's lock held.
+void on_keeper(Registry& r, std::unique_lock<std::mutex>& lock, const std::function<void()>& start) {
+  if (!r.keeper_running) {
+    r.keeper_running = true;
+    std::thread(keep_children).detach();
+  }
+  Registry::Start job{start};
+  r.starts.push_back(&job);
+  r.work->notify_one();
+  r.started->wait(lock, [&] { return job.done; });
+}
 
 Registry& registry() {
   // Outlives every static that may ask at exit.
@@ -247,8 +270,10 @@ Registry& registry() {
                        child->ended = true;
                      }
                      forked.idle.clear();
-                     forked.live.clear();
-                     forked.reaper_started = false;
+                     forked.starts.clear();
+                     forked.keeper_running = false;
+                     forked.work = new std::condition_variable;
+                     forked.started = new std::condition_variable;
                      forked.mutex.unlock();
                    });
     return made;
@@ -279,20 +304,16 @@ std::unique_ptr<Child> spawn_child(std::string* failure) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const std::string parent = std::to_string(getpid());
-  char name[] = "fleet-decoder";
-  char marker[] = "--fleet-decoder-child";
-  std::vector<char> parent_arg(parent.begin(), parent.end());
-  parent_arg.push_back('\0');
-  char* argv[] = {name, marker, parent_arg.data(), nullptr};
+  std::string name = "fleet-decoder", marker = kChildMarker, parent = std::to_string(getpid());
+  char* argv[] = {name.data(), marker.data(), parent.data(), nullptr};
   auto child = std::make_unique<Child>();
   int error = 0;
   {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    error = r.ending ? ECANCELED
-                     : posix_spawn(&child->pid, "/proc/self/exe", &actions, &attributes, argv, environ);
-    if (error == 0) r.live.insert(child->pid);
+    std::unique_lock lock(r.mutex);
+    on_keeper(r, lock, [&] {
+      error = posix_spawn(&child->pid, "/proc/self/exe", &actions, &attributes, argv, environ);
+    });
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -363,37 +384,38 @@ std::unique_ptr<Child> take_child(std::string* failure) {
 
 void give_back(std::unique_ptr<Child> child) {
   Registry& r = registry();
-  std::unique_ptr<Child> dropped;
   {
     std::lock_guard lock(r.mutex);
-    if (r.ending) {
-      dropped = std::move(child);  // killed and reaped below, outside the lock
-    } else {
-      child->idle_since = std::chrono::steady_clock::now();
-      r.idle.push_back(std::move(child));
-      if (!r.reaper_started) {
-        r.reaper_started = true;
-        std::thread(reap_idle_children).detach();
-      }
-    }
+    child->idle_since = std::chrono::steady_clock::now();
+    r.idle.push_back(std::move(child));
   }
-  r.idled.notify_one();
+  r.work->notify_one();
 }
 
-// Ends the children idle for longer than kIdleChildLife; asleep while none
-// is idle.
-void reap_idle_children() {
+// The keeper: starts children when asked, and ends those idle for longer
+// than kIdleChildLife; asleep when there is neither.
+void keep_children() {
   Registry& r = registry();
   std::unique_lock lock(r.mutex);
   for (;;) {
+    if (!r.starts.empty()) {
+      Registry::Start* start = r.starts.front();
+      r.starts.pop_front();
+      lock.unlock();
+      start->run();
+      lock.lock();
+      start->done = true;
+      r.started->notify_all();
+      continue;
+    }
     if (r.idle.empty()) {
-      r.idled.wait(lock);
+      r.work->wait(lock);
       continue;
     }
     // Taken from the back, given back to the back: the front is the oldest.
     const auto due = r.idle.front()->idle_since + kIdleChildLife;
     if (std::chrono::steady_clock::now() < due) {
-      r.idled.wait_until(lock, due);
+      r.work->wait_until(lock, due);
       continue;
     }
     std::unique_ptr<Child> done = std::move(r.idle.front());
@@ -413,12 +435,9 @@ Child::~Child() {
 std::string Child::end() {
   if (ended) return {};
   ended = true;
-  Registry& r = registry();
-  {
-    std::lock_guard lock(r.mutex);
-    kill(pid, SIGKILL);
-    r.live.erase(pid);
-  }
+  // The pid stays this child's until it is reaped below, so the kill
+  // never reaches another process.
+  kill(pid, SIGKILL);
   close(fd);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -517,17 +536,6 @@ void end_idle_decoders() {
     idle.swap(r.idle);
   }
   // Destroying them kills and reaps them, outside the lock.
-}
-
-void end_all_decoders() {
-  Registry& r = registry();
-  std::vector<std::unique_ptr<Child>> idle;
-  {
-    std::lock_guard lock(r.mutex);
-    r.ending = true;
-    for (pid_t pid : r.live) kill(pid, SIGKILL);
-    idle.swap(r.idle);
-  }
 }
 
 // ---- streams ----

@@ -160,10 +160,6 @@ inline const char* const kOutOfMemoryDecoding = "out of memory while decoding it
 // start-up has decoded every sound, nothing needs them.
 void end_idle_decoders();
 
-// Ends every request in flight with a failure and every child with it, and
-// refuses requests from now on: the program is ending.
-void end_all_decoders();
-
 // A child of its own that sends a run of messages (a sound decoded ahead
 // of playback), read without blocking. The child is killed and reaped when
 // the stream is destroyed.

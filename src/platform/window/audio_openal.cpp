@@ -30,9 +30,11 @@ namespace {
 constexpr std::size_t kStreamBuffers = 4;
 constexpr auto kFeedEvery = std::chrono::milliseconds(25);
 // A child decodes an eighth of a second in a millisecond or two, and starts
-// in a few: one whose music comes this far behind the time it has played
-// for, or that spends this much processor on one piece, cannot keep up.
-constexpr double kStreamLagSeconds = 1.5;
+// in a few: one whose music has kept its source waiting this long in all,
+// or that spends this much processor on one piece, cannot keep up. The
+// wait is the source's, not the clock's: a sound device that stops taking
+// samples holds no stream against its decoder.
+constexpr auto kStreamLag = std::chrono::milliseconds(1500);
 constexpr double kStreamPieceProcessor = 1.0;
 
 // OpenAL Soft fills in the mixing state of 256 voices when the context is
@@ -71,9 +73,10 @@ struct OpenAlAudio::Stream {
   bool decoder_over = false;  // a sound played once has nothing more
   bool refused = false;       // its decoder failed: it stays silent
   uint64_t start = 0;         // counts the starts and stops, for a child started meanwhile
-  std::chrono::steady_clock::time_point started_at;
-  std::size_t frames_come = 0;      // from its child since the start
-  double processor_at_piece = 0.0;  // the child's, when the last piece came
+  bool waiting = false;       // for its decoder: the source is not playing
+  std::chrono::steady_clock::time_point waiting_since;
+  std::chrono::steady_clock::duration waited{};  // in all since the start, before waiting_since
+  double processor_at_piece = 0.0;               // the child's, when the last piece came
 };
 
 struct OpenAlAudio::Sound {
@@ -327,8 +330,8 @@ void OpenAlAudio::start_stream(Sound& s, bool looping) {
     stream.unqueued.assign(stream.buffers.begin(), stream.buffers.end());
     stream.looping = looping;
     stream.decoder_over = false;
-    stream.started_at = std::chrono::steady_clock::now();
-    stream.frames_come = 0;
+    stream.waiting = false;
+    stream.waited = {};
     stream.active = true;
     stream_started_ = true;
   }
@@ -394,24 +397,29 @@ void OpenAlAudio::refill(Sound& s) {
     alBufferData(buffer, format_of(stream.decoder->channels()), stream.piece.data(),
                  ALsizei(stream.piece.size() * sizeof(int16_t)), output_rate_);
     alSourceQueueBuffers(s.source, 1, &buffer);
-    stream.frames_come += stream.piece.size() / std::size_t(stream.decoder->channels());
     stream.processor_at_piece = stream.decoder->processor();
   }
-  if (!stream.decoder_over) {
-    const double played_for = std::chrono::duration<double>(now - stream.started_at).count();
-    if (stream.decoder && stream.decoder->processor() - stream.processor_at_piece > kStreamPieceProcessor)
-      return refuse_stream(s, "its decoder took more than 1 s of processor on an eighth of a second");
-    if (double(stream.frames_come) / output_rate_ < played_for - kStreamLagSeconds)
-      return refuse_stream(s, "its decoder fell behind the music");
-  }
+  if (!stream.decoder_over && stream.decoder &&
+      stream.decoder->processor() - stream.processor_at_piece > kStreamPieceProcessor)
+    return refuse_stream(s, "its decoder took more than 1 s of processor on an eighth of a second");
   ALint state = 0;
   alGetSourcei(s.source, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING) return;
-  const std::size_t queued = kStreamBuffers - stream.unqueued.size();
-  if (queued == kStreamBuffers || (stream.decoder_over && queued > 0))
-    alSourcePlay(s.source);
-  else if (stream.decoder_over)
-    stream.active = false;
+  if (state != AL_PLAYING) {
+    const std::size_t queued = kStreamBuffers - stream.unqueued.size();
+    if (queued == kStreamBuffers || (stream.decoder_over && queued > 0)) {
+      alSourcePlay(s.source);
+      state = AL_PLAYING;
+    } else if (stream.decoder_over) {
+      stream.active = false;
+      return;
+    }
+  }
+  const bool waiting = state != AL_PLAYING;
+  if (waiting && !stream.waiting) stream.waiting_since = now;
+  if (!waiting && stream.waiting) stream.waited += now - stream.waiting_since;
+  stream.waiting = waiting;
+  if (waiting && stream.waited + (now - stream.waiting_since) > kStreamLag)
+    refuse_stream(s, "its decoder fell behind the music");
 }
 
 void OpenAlAudio::feeder_loop() {
