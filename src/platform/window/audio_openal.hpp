@@ -1,12 +1,14 @@
 // Sound output through OpenAL Soft. Opening a sound only checks its headers
 // and hands out a handle. A short sound is decoded whole (libvorbisfile) and
-// resampled (speexdsp) on a small pool of workers, so the forty sounds
+// resampled (speexdsp) for a small pool of workers, so the forty sounds
 // opened at start-up do not hold up the first screen, and is then held once,
 // in its OpenAL buffer; playing it waits for that sound alone. The music,
 // and any sound longer than kLongestWholeSoundByHeader, is streamed instead:
-// it keeps its file's bytes and a feeder thread decodes it a little ahead
-// of playback into a few queued buffers, so a sound of any length costs the
-// same memory. Opening the same file (same name, same bytes) again gives its
+// it keeps its file's bytes and a feeder thread queues a few buffers a
+// little ahead of playback, so a sound of any length costs the same memory.
+// Every check and decode runs in a decoder child (sound_apart.hpp): one
+// that fails refuses its sound, or stops its stream, with the reason on
+// standard error. Opening the same file (same name, same bytes) again gives its
 // handle again.
 #pragma once
 
