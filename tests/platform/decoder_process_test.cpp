@@ -46,13 +46,10 @@ void echo(int64_t, std::span<const uint8_t> bytes, ChildReply& reply) {
   reply.send(answer);
 }
 
-volatile int g_zero = 0;
-void divide_by_zero(int64_t arg, std::span<const uint8_t>, ChildReply& reply) {
-  const int quotient = int(arg) / g_zero;
-  ByteWriter out;
-  out.u32(uint32_t(quotient));
-  reply.send(out.bytes);
-}
+// As libvorbis does on a codebook of no dimensions. The signal is raised
+// rather than a division made, which the undefined-behaviour sanitizer
+// would report first.
+void divide_by_zero(int64_t, std::span<const uint8_t>, ChildReply&) { raise(SIGFPE); }
 
 void spin(int64_t, std::span<const uint8_t>, ChildReply&) {
   for (;;) asm volatile("" ::: "memory");

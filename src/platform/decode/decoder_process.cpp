@@ -76,6 +76,8 @@ struct RequestHeader {
 constexpr uint32_t kLargestReply = 32u << 20;
 // How often a waiting request looks at its child's clock and its cancel.
 constexpr int kWatchMilliseconds = 20;
+// The longest a child may take to start, under any load.
+constexpr auto kChildStart = std::chrono::seconds(10);
 
 constexpr std::size_t kMostServices = 64;
 std::array<DecoderService, kMostServices>
@@ -126,6 +128,9 @@ void confine(int socket) {
   // Sanitizer reports, and abort() on itself alone.
   seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, uint64_t(STDERR_FILENO)));
   seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, uint64_t(getpid())));
+  // AddressSanitizer asks where the signal stack is (setting none) when a
+  // decoder leaves a function by longjmp, as libpng and libjpeg do on errors.
+  seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(sigaltstack), 1, SCMP_A0(SCMP_CMP_EQ, 0));
   if (seccomp_load(filter) != 0) _exit(5);
   seccomp_release(filter);
 }
@@ -145,6 +150,10 @@ void limit(int resource, rlim_t value) {
   close(STDOUT_FILENO);
   close_range(kChildSocket + 1, ~0u, 0);
   signal(SIGPIPE, SIG_IGN);  // a write to a game that has gone fails instead
+  // A decoder's fault ends the child by its own signal, for the game to
+  // name; a sanitizer's handler would only be stopped by the confinement
+  // as it began its report.
+  for (int fault : {SIGFPE, SIGSEGV, SIGBUS, SIGILL}) signal(fault, SIG_DFL);
   limit(RLIMIT_CORE, 0);
   const rlimit processor{kChildProcessorSeconds, kChildProcessorSeconds + 1};
   setrlimit(RLIMIT_CPU, &processor);
@@ -153,6 +162,9 @@ void limit(int resource, rlim_t value) {
   limit(RLIMIT_AS, kChildAddressSpace);
 #endif
   confine(kChildSocket);
+  // Ready: what it spends from here on is the files'.
+  const uint8_t ready = 1;
+  if (!write_all(kChildSocket, &ready, 1)) _exit(0);
 
   ChildReply reply(kChildSocket);
   for (;;) {
@@ -213,6 +225,7 @@ struct DecoderStream::Child {
   std::string end();
   double processor() const { return has_clock ? seconds_of(clock) : 0.0; }
   bool ended = false;
+  bool ready = false;  // has said it is confined and waiting
   std::chrono::steady_clock::time_point idle_since;
 };
 
@@ -362,6 +375,31 @@ bool send_request(Child& child, uint32_t kind, int64_t arg, std::span<const uint
          send_within(child, bytes.data(), bytes.size(), deadline, cancel);
 }
 
+// Waits for a new child to say it is ready. Its start (loading the
+// program, and a sanitizer's set-up) is not counted against the file it is
+// asked about; only a start that takes longer than any machine needs is a
+// failure.
+bool await_ready(Child& child, std::string* failure, const std::atomic<bool>* cancel) {
+  const auto deadline = std::chrono::steady_clock::now() + kChildStart;
+  while (!child.ready) {
+    uint8_t hello = 0;
+    const ssize_t got = recv(child.fd, &hello, 1, MSG_DONTWAIT);
+    if (got == 1 && hello == 1) {
+      child.ready = true;
+      break;
+    }
+    const bool waiting = got < 0 && (errno == EAGAIN || errno == EINTR);
+    if (!waiting || (cancel && cancel->load()) || std::chrono::steady_clock::now() > deadline) {
+      const std::string ended = child.end();
+      *failure = !waiting ? ended : cancel && *cancel ? "the program is ending" : "its decoder did not start";
+      return false;
+    }
+    pollfd arrived{child.fd, POLLIN, 0};
+    poll(&arrived, 1, kWatchMilliseconds);
+  }
+  return true;
+}
+
 // Gives a child of the pool that is still there, or a new one.
 std::unique_ptr<Child> take_child(std::string* failure) {
   Registry& r = registry();
@@ -463,6 +501,10 @@ DecoderAnswer ask_decoder(uint32_t kind, int64_t arg, std::span<const uint8_t> b
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::unique_ptr<Child> child = take_child(&answer.failure);
     if (!child) return answer;
+    if (!await_ready(*child, &answer.failure, cancel)) {
+      if (answer.failure == "its decoder ended without answering") continue;
+      return answer;
+    }
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(limits.wall_seconds));
     const double processor_at_start = child->processor();
@@ -544,7 +586,7 @@ std::unique_ptr<DecoderStream> DecoderStream::start(uint32_t kind, int64_t arg,
                                                     std::span<const uint8_t> bytes, std::string* failure) {
   std::string why;
   auto child = spawn_child(&why);
-  if (child) {
+  if (child && await_ready(*child, &why, nullptr)) {
     // The child reads the file before it decodes anything: this takes no
     // longer than copying its bytes.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
