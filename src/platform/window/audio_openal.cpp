@@ -29,12 +29,13 @@ namespace {
 // socket.
 constexpr std::size_t kStreamBuffers = 4;
 constexpr auto kFeedEvery = std::chrono::milliseconds(25);
-// A child decodes an eighth of a second in a millisecond or two, and starts
-// in a few: one whose music has kept its source waiting this long in all,
-// or that spends this much processor on one piece, cannot keep up. The
-// wait is the source's, not the clock's: a sound device that stops taking
-// samples holds no stream against its decoder.
-constexpr auto kStreamLag = std::chrono::milliseconds(1500);
+// A child decodes an eighth of a second in a few milliseconds at most (the
+// costliest sound the checks take): one whose music has kept its source
+// waiting this long in all once it started, or that spends this much
+// processor on one piece, cannot keep up. The wait is the source's, not
+// the clock's: a sound device that stops taking samples holds no stream
+// against its decoder.
+constexpr auto kStreamLag = std::chrono::milliseconds(1000);
 constexpr double kStreamPieceProcessor = 1.0;
 
 // OpenAL Soft fills in the mixing state of 256 voices when the context is
@@ -354,6 +355,9 @@ void OpenAlAudio::start_decoder(Sound& s, std::unique_lock<std::mutex>& lock) {
   if (!decoder) return refuse_stream(s, failure);
   stream.decoder = std::move(decoder);
   stream.processor_at_piece = stream.decoder->processor();
+  // The child's own start is not the music's wait.
+  stream.waiting = false;
+  stream.waited = {};
 }
 
 // A stream whose decoder failed is stopped, named, and not started again:
