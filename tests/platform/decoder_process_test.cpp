@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decode/decoded_apart.hpp"
+#include "platform/address_sanitizer.hpp"
 
 namespace fleet {
 namespace {
@@ -215,7 +215,7 @@ TEST(DecoderProcess, AForkedProcessStartsChildrenOfItsOwn) {
   expect_served();
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef FLEET_ADDRESS_SANITIZER
 TEST(DecoderProcess, AChildCannotTakeAGigabyte) {
   const DecoderAnswer answer = ask_decoder(kTakeAGigabyte, 0, some_bytes(), kWholeDecodeLimits);
   ASSERT_TRUE(answer.reply) << answer.failure;

@@ -27,17 +27,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/address_sanitizer.hpp"
 #include "platform/data_read.hpp"
 
 extern char** environ;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FLEET_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLEET_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace fleet {
 
