@@ -46,11 +46,12 @@ void BM_ScanBomb(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanBomb)->Unit(benchmark::kMillisecond);
 
-// The largest picture's scans may go over as many blocks as 32 scans of a
-// full-size component: libjpeg's ten scans take 14 of them, and 18 more
-// refinements of all the first component's coefficients bring it there.
+// The largest progressive picture is held whole as coefficients (96 MiB),
+// which takes most of the work allowed; libjpeg's ten scans of a flat
+// picture and six more refinements of all the first component's
+// coefficients bring it to the limit.
 void BM_LargestProgressiveJpegAtTheWorkLimit(benchmark::State& state) {
-  static const Bytes jpeg = fleet::testing::progressive_jpeg_with_scans(kLargest, kLargest, 18);
+  static const Bytes jpeg = fleet::testing::progressive_jpeg_with_scans(kLargest, kLargest, 6);
   decode(state, jpeg, true);
 }
 BENCHMARK(BM_LargestProgressiveJpegAtTheWorkLimit)->Unit(benchmark::kMillisecond);
@@ -153,6 +154,17 @@ void BM_LargestPngWithTheMostEmptyBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestPngWithTheMostEmptyBlocks)->Unit(benchmark::kMillisecond);
 
+// The costliest rows a PNG can have, interlaced with Paeth's predictor on
+// 16-bit samples it cannot foresee, after empty blocks of the largest
+// tables deflate has: as many as are taken (shown), and 28,105 (refused).
+void BM_LargestPaethPngWithFullTables(benchmark::State& state) {
+  static const Bytes pngs[] = {fleet::testing::largest_paeth_png(14'000),
+                               fleet::testing::largest_paeth_png(28'105)};
+  state.SetLabel(state.range(0) == 0 ? "14,000 tables" : "28,105 tables");
+  decode(state, pngs[state.range(0)], state.range(0) == 0);
+}
+BENCHMARK(BM_LargestPaethPngWithFullTables)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // A 54-byte header that declares 4096 x 4096 pixels: shown black.
 void BM_BmpHeaderAlone(benchmark::State& state) {
   static const Bytes bmp = fleet::testing::bmp_header_alone(kLargest);
@@ -170,6 +182,21 @@ void BM_LargestBmp(benchmark::State& state) {
   decode(state, bmps[state.range(0)], true);
 }
 BENCHMARK(BM_LargestBmp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// An 8-bit BMP of 4096 x 2000 and 40 colours whose pixels use all 256
+// indices, and a 24-bit one of 1000 x 481 cut at 500,000 of its 1,443,054
+// bytes with its length field as it was: both shown.
+Bytes cut_wide_bmp() {
+  const Bytes whole = fleet::testing::bmp_in_layout(1000, 481, {24});
+  return Bytes(whole.begin(), whole.begin() + 500'000);
+}
+
+void BM_BmpShortPaletteAndCut(benchmark::State& state) {
+  static const Bytes bmps[] = {fleet::testing::palette_bmp(kLargest, 2000, 8, 40), cut_wide_bmp()};
+  state.SetLabel(state.range(0) == 0 ? "short palette" : "cut");
+  decode(state, bmps[state.range(0)], true);
+}
+BENCHMARK(BM_BmpShortPaletteAndCut)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // ---- JPEG: scans costed from the markers, the kept top-left part, files
 // cut short. Each costed worst case, and the costliest files still decoded.
@@ -210,12 +237,13 @@ void BM_ArithmeticLargeCoefficients(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticLargeCoefficients)->Unit(benchmark::kMillisecond);
 
-// The same kind as large as the work allowed takes: one grey component of
-// 1968 x 1968 pixels, DC values swinging from block to block.
+// The same kind as large as the work allowed takes, its coefficients held
+// whole as a progressive picture's are: one grey component of 1920 x 1920
+// pixels, DC values swinging from block to block.
 void BM_ArithmeticLargeCoefficientsJustAllowed(benchmark::State& state) {
   static const Bytes jpeg = [] {
     CoefficientJpeg picture{
-        .width = 1968, .height = 1968, .arithmetic = true, .dc = 8191, .ac = 16384, .alternate = true};
+        .width = 1920, .height = 1920, .arithmetic = true, .dc = 8191, .ac = 16384, .alternate = true};
     picture.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
     return fleet::testing::jpeg_of_coefficients(picture);
   }();
@@ -280,13 +308,68 @@ void BM_LargestBaselineJpegCutShort(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestBaselineJpegCutShort)->Unit(benchmark::kMillisecond);
 
-// The costliest valid Huffman-coded picture: 4096 x 4096 in libjpeg's
-// progressive script, as detailed as the data-file cap allows.
+// 4096 x 4096 in libjpeg's progressive script, as detailed as the
+// data-file cap allows: its scans and its buffer of every coefficient took
+// 0.85 to 1.2 s, and it is refused for what it would cost.
 void BM_LargestProgressiveJpegAtTheCap(benchmark::State& state) {
   static const Bytes jpeg = fleet::testing::encode_jpeg(detailed_rgb(kLargest), kLargest, kLargest, JCS_RGB,
                                                         {.progressive = true, .quality = 92});
-  decode(state, jpeg, true);
+  decode(state, jpeg, false);
 }
 BENCHMARK(BM_LargestProgressiveJpegAtTheCap)->Unit(benchmark::kMillisecond);
+
+// The costliest progressive pictures of 2048 pixels a side an encoder
+// writes under the cap, still shown.
+void BM_Largest2048ProgressiveJpeg(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::encode_jpeg(fleet::testing::detailed_rgb(2048, 2048), 2048, 2048,
+                                                        JCS_RGB, {.progressive = true, .quality = 100});
+  decode(state, jpeg, true);
+}
+BENCHMARK(BM_Largest2048ProgressiveJpeg)->Unit(benchmark::kMillisecond);
+
+// The headers of a 4096 x 4096 progressive picture whose last scan's
+// Huffman table libjpeg refuses: it had filled its buffer of every
+// coefficient first.
+void BM_LargestProgressiveJpegWithABadLastTable(benchmark::State& state) {
+  static const Bytes jpeg = fleet::testing::largest_progressive_with_a_bad_last_table();
+  decode(state, jpeg, false);
+}
+BENCHMARK(BM_LargestProgressiveJpegWithABadLastTable)->Unit(benchmark::kMillisecond);
+
+// Valid arithmetic-coded pictures, shown or refused as too large for
+// arithmetic coding: progressive ones of 1279 x 1001 at full colour and of
+// 1920 x 1080 and 2048 x 2048 at half colour, and sequential ones of 3000 x
+// 2000 and 2400 x 2000 at full colour and of 4096 x 2000 at half colour
+// across.
+void BM_ArithmeticCodedJpeg(benchmark::State& state) {
+  struct Picture {
+    const char* label;
+    int width, height;
+    fleet::testing::JpegLayout layout;
+    bool shown;
+  };
+  static const Picture pictures[] = {
+      {"progressive 1279x1001", 1279, 1001, {.progressive = true, .arithmetic = true}, false},
+      {"progressive 1920x1080",
+       1920,
+       1080,
+       {.progressive = true, .arithmetic = true, .subsampled = true},
+       true},
+      {"progressive 2048x2048",
+       2048,
+       2048,
+       {.progressive = true, .arithmetic = true, .subsampled = true},
+       false},
+      {"sequential 3000x2000", 3000, 2000, {.arithmetic = true}, false},
+      {"sequential 2400x2000", 2400, 2000, {.arithmetic = true}, true},
+      {"sequential 4096x2000", 4096, 2000, {.arithmetic = true, .subsampled_across = true}, false},
+  };
+  const Picture& picture = pictures[state.range(0)];
+  const Bytes jpeg = fleet::testing::encode_jpeg(fleet::testing::detailed_rgb(picture.width, picture.height),
+                                                 picture.width, picture.height, JCS_RGB, picture.layout);
+  state.SetLabel(picture.label);
+  decode(state, jpeg, picture.shown);
+}
+BENCHMARK(BM_ArithmeticCodedJpeg)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

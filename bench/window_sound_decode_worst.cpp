@@ -85,6 +85,67 @@ const std::vector<uint8_t>& noise_at_the_bound() {
   return bytes;
 }
 
+// What once cost the reader itself: false page starts after a first page,
+// after sixteen, and filling a whole data file; two million empty comments;
+// sixteen chained links at every bound of a link; a floor of type 0 of the
+// highest order over blocks of 64 with far coefficients, and the same over
+// blocks of 8192, which is taken.
+const std::vector<uint8_t>& false_page_starts() {
+  static const auto bytes = testing::false_page_starts(1 << 20, 1);
+  return bytes;
+}
+
+const std::vector<uint8_t>& false_page_starts_after_16() {
+  static const auto bytes = testing::false_page_starts(1 << 20, 16);
+  return bytes;
+}
+
+const std::vector<uint8_t>& false_page_starts_8_mib() {
+  static const auto bytes = testing::false_page_starts(8 << 20, 1);
+  return bytes;
+}
+
+const std::vector<uint8_t>& comment_bomb() {
+  static const auto bytes = [] {
+    CraftedStream s;
+    s.comments = 2090000;
+    return testing::crafted_ogg_vorbis(s);
+  }();
+  return bytes;
+}
+
+const std::vector<uint8_t>& sixteen_links_at_the_bounds() {
+  static const auto bytes = testing::crafted_links_at_the_bounds(16);
+  return bytes;
+}
+
+const std::vector<uint8_t>& far_floor0_short_blocks() {
+  static const auto bytes = testing::crafted_ogg_vorbis(testing::crafted_far_floor0());
+  return bytes;
+}
+
+const std::vector<uint8_t>& far_floor0_long_blocks() {
+  static const auto bytes = [] {
+    CraftedStream s = testing::crafted_far_floor0();
+    s.short_block_bits = s.long_block_bits = 13;
+    return testing::crafted_ogg_vorbis(s);
+  }();
+  return bytes;
+}
+
+// A loop of 64 samples behind 310000 pages that hold nothing: each time
+// round, a reader that went back to the file's start read them all again.
+const std::vector<uint8_t>& short_loop_behind_empty_pages() {
+  static const auto bytes = [] {
+    CraftedStream s;
+    s.seconds = 64.0 / 8000.0;
+    testing::PageLayout layout;
+    layout.empty_pages = 310000;
+    return testing::laid_out_ogg_vorbis(s, layout);
+  }();
+  return bytes;
+}
+
 // The most resident memory of a process that did only `what`.
 template <class What>
 void report_peak(benchmark::State& state, What what) {
@@ -137,6 +198,22 @@ BENCHMARK_CAPTURE(BM_Check, noise_at_the_bound, noise_at_the_bound)->Unit(benchm
 BENCHMARK_CAPTURE(BM_DecodeWhole, silent_at_the_bound, silent_at_the_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeWhole, noise_at_the_bound, noise_at_the_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeWhole, floor0_at_its_bound, floor0_at_its_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, false_page_starts, false_page_starts)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, false_page_starts_after_16, false_page_starts_after_16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, false_page_starts_8_mib, false_page_starts_8_mib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, comment_bomb, comment_bomb)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, sixteen_links_at_the_bounds, sixteen_links_at_the_bounds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, far_floor0_short_blocks, far_floor0_short_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Check, short_loop_behind_empty_pages, short_loop_behind_empty_pages)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, far_floor0_short_blocks, far_floor0_short_blocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWhole, far_floor0_long_blocks, far_floor0_long_blocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StreamTenSeconds, short_loop_behind_empty_pages, short_loop_behind_empty_pages)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StreamTenSeconds, silent_255_channels_minute, silent_255_channels_minute)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StreamTenSeconds, noise_at_the_bound, noise_at_the_bound)->Unit(benchmark::kMillisecond);

@@ -152,20 +152,26 @@ Scene save_and_quit(Game& g) {
                        &s.skills, &s.law_order, &s.science, &g.counts.cruiser_progress})
     truncate_in_place(*value);
 
-  g.p.set_text_colour(g.ui.ui_colour);
-  draw_box(g, kSaveBox);
-  const std::optional<int> slot = choose_slot(g, kSaveFirstSlotRow, kOrangeMarker);
-  if (!slot) g.p.end_program();
+  // A save that fails and is answered Yes in its box leads back here: the
+  // game in progress is still the player's, to put in another slot or to
+  // give up with Esc.
+  for (;;) {
+    g.p.set_text_colour(g.ui.ui_colour);
+    draw_box(g, kSaveBox);
+    const std::optional<int> slot = choose_slot(g, kSaveFirstSlotRow, kOrangeMarker);
+    if (!slot) g.p.end_program();
 
-  // The platform writes a temporary file beside the slot and renames it over
-  // the slot only once it is complete and on the disk; any failure is
-  // reported and leaves the slot's previous game as it was. Copies that
-  // earlier saves left when they were cut short go first.
-  remove_stale_save_temporaries(g);
-  g.p.open_file(slot_file(*slot), kSlotFile, FileMode::Write);
-  g.p.write_file_text(kSlotFile, format_save_line(save_record_of(g)), true);
-  g.p.close_files();
-  g.p.end_program();
+    // The platform writes a temporary file beside the slot and renames it
+    // over the slot only once it is complete and on the disk; any failure is
+    // reported and leaves the slot's previous game as it was. Copies that
+    // earlier saves left when they were cut short go first.
+    remove_stale_save_temporaries(g);
+    const size_t failures_before = g.p.errors().size();
+    g.p.open_file(slot_file(*slot), kSlotFile, FileMode::Write);
+    g.p.write_file_text(kSlotFile, format_save_line(save_record_of(g)), true);
+    g.p.close_files();
+    if (g.p.errors().size() == failures_before) g.p.end_program();
+  }
 }
 
 Scene load_game(Game& g) {

@@ -161,7 +161,7 @@ int Platform::commit(OpenFile& file) {
     fs::remove(file.temporary, ec);
     return error;
   }
-  return move_into_place(file.temporary, file.target);
+  return move_into_place(file.temporary, file.target, *file.under_way);
 }
 
 void Platform::close_files() {

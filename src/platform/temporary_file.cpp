@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -24,10 +25,17 @@ constexpr size_t kTemporaryUniqueLength = 6;
 
 std::atomic<DiskSync> g_disk_sync{nullptr};
 
+// A rename is a single step of the folder's: a disk that takes longer than
+// this over one has stopped answering.
+constexpr auto kRenameGrace = std::chrono::seconds(2);
+
 struct WritesUnderWay {
   std::mutex mutex;
   std::condition_variable settled;
   int count = 0;
+  int not_in_place = 0;  // of `count`, not yet renamed over their targets
+  int renaming = 0;      // of those, inside their rename
+  bool given_up = false;
 };
 
 // Never destroyed: a write may still be under way on another thread while
@@ -90,9 +98,15 @@ int create_temporary(const fs::path& target, fs::path& temporary) {
   return fd;
 }
 
-int move_into_place(const fs::path& temporary, const fs::path& target) {
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
+int move_into_place(const fs::path& temporary, const fs::path& target, WriteUnderWay& under_way) {
+  if (!under_way.begin_rename()) {
+    ::unlink(temporary.c_str());
+    return ECANCELED;
+  }
+  const bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
+  const int error = errno;
+  under_way.end_rename(renamed);
+  if (!renamed) {
     ::unlink(temporary.c_str());
     return error;
   }
@@ -116,7 +130,7 @@ int write_whole_file(const fs::path& target, std::string_view bytes) {
     place = fs::canonical(target, ec);
     if (ec) return ec.value();
   }
-  const WriteUnderWay under_way;
+  WriteUnderWay under_way;
   fs::path temporary;
   const int fd = create_temporary(place, temporary);
   if (fd < 0) return errno;
@@ -126,13 +140,14 @@ int write_whole_file(const fs::path& target, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return error;
   }
-  return move_into_place(temporary, place);
+  return move_into_place(temporary, place, under_way);
 }
 
 WriteUnderWay::WriteUnderWay() {
   WritesUnderWay& writes = writes_under_way();
   std::lock_guard lock(writes.mutex);
   ++writes.count;
+  ++writes.not_in_place;
 }
 
 WriteUnderWay::~WriteUnderWay() {
@@ -140,14 +155,45 @@ WriteUnderWay::~WriteUnderWay() {
   {
     std::lock_guard lock(writes.mutex);
     --writes.count;
+    if (!in_place_) --writes.not_in_place;
   }
   writes.settled.notify_all();
 }
 
-bool wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline) {
+bool WriteUnderWay::begin_rename() {
+  WritesUnderWay& writes = writes_under_way();
+  std::lock_guard lock(writes.mutex);
+  if (writes.given_up) return false;
+  ++writes.renaming;
+  return true;
+}
+
+void WriteUnderWay::end_rename(bool renamed) {
+  WritesUnderWay& writes = writes_under_way();
+  {
+    std::lock_guard lock(writes.mutex);
+    --writes.renaming;
+    if (renamed && !in_place_) {
+      in_place_ = true;
+      --writes.not_in_place;
+    }
+  }
+  writes.settled.notify_all();
+}
+
+WritesLeft wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline) {
   WritesUnderWay& writes = writes_under_way();
   std::unique_lock lock(writes.mutex);
-  return writes.settled.wait_until(lock, deadline, [&] { return writes.count == 0; });
+  if (writes.settled.wait_until(lock, deadline, [&] { return writes.count == 0; }))
+    return WritesLeft::Finished;
+  // From here no write begins its rename; one that has begun is waited for
+  // a little, so that what is said of it is known.
+  writes.given_up = true;
+  writes.settled.wait_until(lock, std::max(deadline, std::chrono::steady_clock::now()) + kRenameGrace,
+                            [&] { return writes.renaming == 0; });
+  if (writes.count == 0) return WritesLeft::Finished;
+  if (writes.renaming > 0) return WritesLeft::Undecided;
+  return writes.not_in_place > 0 ? WritesLeft::GivenUp : WritesLeft::NotSynced;
 }
 
 int sync_to_disk(int fd) {

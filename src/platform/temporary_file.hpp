@@ -22,10 +22,14 @@ bool is_temporary_of(const std::string& candidate, const std::filesystem::path& 
 // replaced one keeps its own. Returns the descriptor, or -1 with errno set.
 int create_temporary(const std::filesystem::path& target, std::filesystem::path& temporary);
 
+class WriteUnderWay;
+
 // Renames a complete, synced and closed temporary copy over `target` and
 // syncs the folder, so the rename survives a crash too. A copy that cannot
-// be renamed is removed. Returns 0, or the errno of the rename.
-int move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target);
+// be renamed is removed, and so is one whose write a program at its end has
+// given up on (ECANCELED). Returns 0, or the errno of the rename.
+int move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                    WriteUnderWay& under_way);
 
 // Writes `bytes` as the whole of `target`, through a temporary copy when the
 // target is a regular file or does not exist yet; a link is followed to the
@@ -45,11 +49,29 @@ class WriteUnderWay {
   ~WriteUnderWay();
   WriteUnderWay(const WriteUnderWay&) = delete;
   WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+
+  // Around the rename (move_into_place): false when the write was given up
+  // on and must not replace its target any more.
+  bool begin_rename();
+  void end_rename(bool renamed);
+
+ private:
+  bool in_place_ = false;
+};
+
+// What is left of the writes under way when a program ends.
+enum class WritesLeft {
+  Finished,   // every write is finished, or none was under way
+  NotSynced,  // every one is renamed into place; a folder's sync has not answered
+  GivenUp,    // one had not reached its rename: it never will, its target keeps what it held
+  Undecided,  // one was inside its rename and still is: its target holds either
 };
 
 // Waits until no write is under way anywhere in the process, or until
-// `deadline`. True when none is left.
-bool wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline);
+// `deadline`. A write not yet renamed by then is given up: it will not
+// replace its target later, so what the program says at its end stays
+// true. A rename already running is given a short while more to finish.
+WritesLeft wait_for_writes_under_way(std::chrono::steady_clock::time_point deadline);
 
 // Puts what is written on the disk (fsync), for the temporary copy and its
 // folder alike. Returns 0, or -1 with errno set.

@@ -269,7 +269,8 @@ TEST(SaveFailure, AFullDiskIsReportedAndTheOldGameStays) {
   Outcome out;
   {
     FileSizeLimit limit(40);  // the disk fills part way through the line
-    out = s.run(save_and_quit, "down enter enter");
+    // Yes in the box leads back to the save box, where Esc gives up.
+    out = s.run(save_and_quit, "down enter esc enter");
   }
   sigaction(SIGXFSZ, &previous, nullptr);
 
@@ -302,16 +303,52 @@ TEST(SaveFailure, NoInTheErrorBoxEndsTheProgramAtOnce) {
   EXPECT_EQ(folder.written(), std::vector<std::string>{"SAVE1"});
 }
 
+// A folder where slot 2 should be: its save fails at the rename, after the
+// whole line was written and synced, and nothing of it may stay behind.
+TEST(SaveFailure, YesInTheErrorBoxShowsTheSaveBoxAgainForAnotherSlot) {
+  SlotFolder folder("save_again");
+  folder.write(1, "first\r\n");
+  fs::create_directory(folder.slot(2));
+  const std::vector<std::string> before = {"SAVE1", "SAVE2"};
+  {
+    SlotGame s(folder.dir);
+    s.on_command_screen();
+    const Outcome out = s.run(save_and_quit, "down enter");
+    ASSERT_TRUE(std::holds_alternative<StillWaiting>(out)) << "the failed save ended the game";
+    ASSERT_EQ(s.backend.error_boxes().size(), 1u);
+    EXPECT_EQ(s.row(7).substr(22, 35),
+              text_row(std::string(8, ' ') + "Saving & Quitting" + std::string(8, ' ')));
+    EXPECT_EQ(s.row(12).substr(22, 35), slot_row(1));
+    EXPECT_EQ(s.row(14)[34], char(16)) << "the marker stays on the slot that failed";
+    EXPECT_EQ(s.row(30).find("Press any key"), std::string::npos);
+    EXPECT_EQ(folder.written(), before);
+    EXPECT_EQ(folder.contents(1), "first\r\n");
+    EXPECT_TRUE(fs::is_directory(folder.slot(2)) && fs::is_empty(folder.slot(2)));
+  }
+  // Another slot takes the game, and the save ends the program as ever.
+  SlotGame s(folder.dir);
+  s.game.voyage.captain_name = "Tam";
+  s.on_command_screen();
+  const Outcome out = s.run(save_and_quit, "down enter box:yes up enter enter");
+  ASSERT_TRUE(std::holds_alternative<Ended>(out));
+  EXPECT_EQ(std::get<Ended>(out).code, 0);
+  EXPECT_EQ(s.backend.error_boxes().size(), 1u);
+  EXPECT_NE(folder.contents(1)->find("\"Tam\""), std::string::npos);
+  EXPECT_EQ(folder.written(), before);
+  EXPECT_TRUE(fs::is_empty(folder.slot(2)));
+}
+
 // Runs a save of slot 3 in a child process after `prepare`; returns the
 // child's wait status. The child exits with 0 when the save ended the
-// program after exactly one error box with `expected_error`.
+// program after exactly one error box with `expected_error` (a failed save
+// leads back to the save box, where Esc ends the program).
 int save_in_child(const SlotFolder& folder, void (*prepare)(), int expected_error) {
   const pid_t child = fork();
   if (child == 0) {
     prepare();
     SlotGame s(folder.dir);
     s.on_command_screen();
-    const Outcome out = s.run(save_and_quit, "up enter enter");
+    const Outcome out = s.run(save_and_quit, "up enter esc enter");
     const auto& boxes = s.backend.error_boxes();
     const bool ok =
         std::holds_alternative<Ended>(out) && boxes.size() == 1 && boxes[0].code == expected_error;

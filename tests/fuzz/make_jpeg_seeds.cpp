@@ -55,6 +55,18 @@ int main(int argc, char** argv) {
   write(folder, "jpeg_headers_alone_4096x4096.jpg",
         with_declared_size(with_scan_data_cut(progressive), 4096, 4096));
 
+  // Tables libjpeg refuses only once a scan uses them, in the last scan of
+  // a progressive picture of the largest size; and arithmetic-coded
+  // pictures declared at sizes refused as too large to decode.
+  write(folder, "jpeg_bad_last_table_4096x4096.jpg", largest_progressive_with_a_bad_last_table());
+  write(folder, "jpeg_undefined_last_table.jpg", with_scan_header_byte(progressive, 0, 6, 0x03));
+  const Bytes arithmetic = encode_jpeg(detailed_rgb(64, 48), 64, 48, JCS_RGB, {.arithmetic = true});
+  write(folder, "jpeg_arithmetic_sequential_3000x2000.jpg", with_declared_size(arithmetic, 3000, 2000));
+  const Bytes arithmetic_progressive =
+      encode_jpeg(detailed_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true, .arithmetic = true});
+  write(folder, "jpeg_arithmetic_progressive_1279x1001.jpg",
+        with_declared_size(arithmetic_progressive, 1279, 1001));
+
   // Flat grey at the largest size, with Huffman tables made for it: two
   // bits a block.
   CoefficientJpeg flat{.width = 4096, .height = 4096};

@@ -24,11 +24,24 @@ using testing::CoefficientJpeg;
 
 constexpr const char* kShown = "shown";
 constexpr const char* kTooMuchWork = "its scans go over the picture too many times";
+constexpr const char* kArithmeticTooLarge =
+    "an arithmetic-coded picture this large would take too long to decode";
+constexpr const char* kTooDetailed = "a picture this large and detailed would take too long to decode";
 
 class HostileJpegs : public testing::PictureFolder {
  protected:
   std::string load(const std::string& file, const Bytes& bytes) { return told_on_load(file, bytes); }
 };
+
+// What the decoder says of `jpeg` with pictures up to `largest_side`: why
+// it is refused, "" when decoded (and not damaged), or what is damaged.
+std::string refusal_of(const Bytes& jpeg, unsigned largest_side) {
+  FleetJpeg out;
+  fleet_jpeg_decode(jpeg.data(), jpeg.size(), largest_side, &out);
+  std::free(out.pixels);
+  if (out.outcome == FLEET_JPEG_DECODED) return out.damage[0] ? "damaged: " + std::string(out.damage) : "";
+  return out.outcome == FLEET_JPEG_REFUSED ? std::string(out.problem) : "too large";
+}
 
 // Grey pixels of width x height red, green, blue samples.
 Bytes grey_rgb(int width, int height) { return Bytes(size_t(width) * size_t(height) * 3, 0x80); }
@@ -76,8 +89,9 @@ TEST_F(HostileJpegs, CostlyScansAreRefusedBeforeTheyAreDecoded) {
        "not shown: " + std::string(kTooMuchWork)},
       {"refined_101_times.jpg", testing::dense_refinement_jpeg(2312, 2320, 101, true),
        "not shown: it has more than 100 scans"},
+      // One pass over each block: too large, not too many scans.
       {"large_coefficients.jpg", jpeg_of_coefficients(large_coefficients),
-       "not shown: " + std::string(kTooMuchWork)},
+       "not shown: " + std::string(kArithmeticTooLarge)},
       {"empty_restarts.jpg", empty_restarts_jpeg(4096, 4096), "not shown: " + std::string(kTooMuchWork)},
       // Worth decoding: each interval of a picture of the game's size.
       {"empty_restarts_small.jpg", empty_restarts_jpeg(640, 480),
@@ -99,33 +113,113 @@ TEST_F(HostileJpegs, CostlyScansAreRefusedBeforeTheyAreDecoded) {
 
 // The work allowed grows with the area of the largest picture, and valid
 // Huffman-coded pictures at the largest side fit in it, as detailed as the
-// data-file cap allows (a sixteenth of it here). Checked against a largest
-// side of 1024, so the pictures stay small; the benchmark decodes them at
-// 4096. Arithmetic-coded pictures cost more for their blocks: progressive
-// ones are taken up to about a million pixels (the test above shows the
-// game's size).
+// data-file cap allows (a sixteenth of it here), but for one kind: a
+// progressive picture with colour at full resolution, which libjpeg holds
+// whole as coefficients (96 MiB at 4096 pixels a side) and which took 0.85
+// to 1.2 s. Checked against a largest side of 1024, so the pictures stay
+// small; the benchmark decodes them at 4096. Arithmetic-coded pictures
+// cost more for their blocks: progressive ones are taken up to about a
+// million pixels (the test above shows the game's size).
 TEST(JpegWork, ValidPicturesAtTheLargestSideAreDecoded) {
   constexpr int kSide = 1024;
   const Bytes detailed = testing::detailed_rgb(kSide, kSide);
   struct Case {
     const char* name;
     Bytes bytes;
+    std::string problem;  // empty: decoded
   };
   const Case cases[] = {
-      {"baseline", testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {})},
-      {"progressive", testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.progressive = true})},
+      {"baseline", testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {}), ""},
+      {"progressive", testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.progressive = true}),
+       kTooDetailed},
+      {"progressive at half colour resolution",
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.progressive = true, .subsampled = true}), ""},
+      {"progressive at photographic quality",
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.progressive = true, .quality = 50}), ""},
       {"one scan per component",
-       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.scan_per_component = true})},
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.scan_per_component = true}), ""},
+      {"one scan per component at half colour resolution",
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB,
+                            {.scan_per_component = true, .subsampled = true}),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_LE(c.bytes.size(), kDataFileCap / 16);
-    FleetJpeg out;
-    fleet_jpeg_decode(c.bytes.data(), c.bytes.size(), kSide, &out);
-    EXPECT_EQ(out.outcome, FLEET_JPEG_DECODED) << out.problem;
-    EXPECT_EQ(std::string(out.damage), "");
-    std::free(out.pixels);
+    EXPECT_EQ(refusal_of(c.bytes, kSide), c.problem);
   }
+}
+
+// Pictures of 2048 pixels a side, as detailed as an encoder writes them
+// under the cap, are all shown at the real largest side.
+TEST(JpegWork, TheCostliestPicturesOf2048ASideAreDecoded) {
+  constexpr int kSide = 2048;
+  const Bytes detailed = testing::detailed_rgb(kSide, kSide);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"progressive",
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.progressive = true, .quality = 100})},
+      {"one scan per component",
+       testing::encode_jpeg(detailed, kSide, kSide, JCS_RGB, {.scan_per_component = true, .quality = 98})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.bytes.size(), kDataFileCap);
+    ASSERT_GT(c.bytes.size(), kDataFileCap / 2);
+    EXPECT_EQ(refusal_of(c.bytes, kLargestPictureSide), "");
+  }
+}
+
+// Valid arithmetic-coded pictures were refused because "its scans go over
+// the picture too many times", which they do not. Each is shown, or
+// refused for its real reason: arithmetic coding can pack a block that
+// takes libjpeg microseconds into a byte, so a large one is costed at its
+// worst. A sequential one is costed by the rows down to the last kept one.
+TEST_F(HostileJpegs, ArithmeticCodedPicturesAreShownOrRefusedByName) {
+  const std::string too_large = "not shown: " + std::string(kArithmeticTooLarge);
+  struct Case {
+    const char* file;
+    int width, height;
+    testing::JpegLayout layout;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"progressive_1279x1001.jpg", 1279, 1001, {.progressive = true, .arithmetic = true}, too_large},
+      {"progressive_1920x1080.jpg",
+       1920,
+       1080,
+       {.progressive = true, .arithmetic = true, .subsampled = true},
+       kShown},
+      {"progressive_2048x2048.jpg",
+       2048,
+       2048,
+       {.progressive = true, .arithmetic = true, .subsampled = true},
+       too_large},
+      {"sequential_3000x2000.jpg", 3000, 2000, {.arithmetic = true}, too_large},
+      {"sequential_4096x2000.jpg", 4096, 2000, {.arithmetic = true, .subsampled_across = true}, too_large},
+      {"sequential_2400x2000.jpg", 2400, 2000, {.arithmetic = true}, kShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(load(c.file, testing::encode_jpeg(testing::detailed_rgb(c.width, c.height), c.width, c.height,
+                                                JCS_RGB, c.layout)),
+              c.told);
+  }
+}
+
+// `insert` put before the end marker.
+Bytes before_the_end(Bytes jpeg, const Bytes& insert) {
+  jpeg.insert(jpeg.end() - 2, insert.begin(), insert.end());
+  return jpeg;
+}
+
+Bytes dht_segment(const Bytes& tables) {
+  Bytes segment = {0xFF, 0xC4, uint8_t((tables.size() + 2) >> 8), uint8_t(tables.size() + 2)};
+  segment.insert(segment.end(), tables.begin(), tables.end());
+  return segment;
 }
 
 // `insert` put before every scan header.
@@ -174,6 +268,65 @@ TEST(JpegWalk, WhatLibjpegPassesOverBetweenScansIsPassedOver) {
     }
     std::free(out.pixels);
   }
+}
+
+// A progressive file is decoded whole into libjpeg's buffer of every
+// coefficient before its first row comes out, and libjpeg refuses a bad
+// Huffman table only when a scan comes to use it: a thousand-byte file of
+// headers declaring 4096 x 4096 pixels had it zero and touch 96 MiB first.
+// What libjpeg will refuse after its first scan is refused from the
+// markers; what it refuses at its first scan it refuses itself, at once;
+// and a bad table no scan uses, or one after the scan of a file read row by
+// row, which libjpeg never comes to, refuses nothing.
+TEST(JpegWalk, TablesLibjpegRefusesAfterItsFirstScanAreRefusedFirst) {
+  const Bytes progressive =
+      testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB, {.progressive = true});
+  const Bytes baseline = testing::encode_jpeg(testing::detailed_rgb(64, 48), 64, 48, JCS_RGB);
+  const size_t tables = testing::segments_of(progressive, 0xC4).size();
+  Bytes too_many_codes = testing::huffman_table(0x10, {}, Bytes(257, 7));
+  too_many_codes[15] = 2, too_many_codes[16] = 255;
+  const Bytes unused_bad_table = dht_segment(testing::oversubscribed_table(0x13));
+  const std::string damaged = "its Huffman tables are damaged";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string problem;  // empty: decoded; ending in ": ", libjpeg's own words follow
+  };
+  const Case cases[] = {
+      {"the largest headers, their last table bad", testing::largest_progressive_with_a_bad_last_table(),
+       damaged},
+      {"last table oversubscribed",
+       testing::with_huffman_tables_replaced(progressive, 0, testing::oversubscribed_table(0x10)), damaged},
+      {"last table of more than 256 codes",
+       testing::with_huffman_tables_replaced(progressive, 0, too_many_codes), damaged},
+      {"last table numbered past the four",
+       testing::with_huffman_tables_replaced(progressive, 0, testing::huffman_table(0x14, {1}, {0})),
+       damaged},
+      {"last scan's table never defined", testing::with_scan_header_byte(progressive, 0, 6, 0x03),
+       "a scan uses a Huffman table the file does not define"},
+      {"last scan refining two bits", testing::with_scan_header_byte(progressive, 0, 9, 0x20),
+       "one of its scan headers is damaged"},
+      {"a table of too many codes after the last scan",
+       before_the_end(progressive, dht_segment(too_many_codes)), damaged},
+      {"first table's symbol past 15",
+       testing::with_huffman_tables_replaced(progressive, tables - 1,
+                                             testing::huffman_table(0x00, {0, 1}, {16})),
+       "libjpeg cannot decode it: "},
+      {"a bad table no scan uses", before_each_scan(progressive, unused_bad_table), ""},
+      {"a bad table no scan of a baseline file uses", before_each_scan(baseline, unused_bad_table), ""},
+      {"a table of too many codes after a baseline file's scan",
+       before_the_end(baseline, dht_segment(too_many_codes)), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string problem = refusal_of(c.bytes, kLargestPictureSide);
+    if (c.problem.ends_with(": ")) {
+      EXPECT_TRUE(problem.starts_with(c.problem)) << problem;
+    } else {
+      EXPECT_EQ(problem, c.problem);
+    }
+  }
+  EXPECT_LT(testing::largest_progressive_with_a_bad_last_table().size(), 1500u);
 }
 
 // libjpeg's own decode of the whole picture, as 0xFFRRGGBB rows.

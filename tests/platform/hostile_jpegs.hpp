@@ -146,4 +146,67 @@ inline Bytes with_declared_size(Bytes jpeg, uint16_t width, uint16_t height) {
   return jpeg;
 }
 
+// One Huffman table as a DHT segment holds it: class and number (0x00 to
+// 0x03 DC, 0x10 to 0x13 AC), the count of codes of each length from 1 to
+// 16, and the symbols.
+inline Bytes huffman_table(uint8_t index, const std::vector<uint8_t>& counts,
+                           const std::vector<uint8_t>& symbols) {
+  Bytes table = {index};
+  table.insert(table.end(), counts.begin(), counts.end());
+  table.resize(17, 0);
+  table.insert(table.end(), symbols.begin(), symbols.end());
+  return table;
+}
+
+// Where each segment with marker `marker` starts (its FF), in order,
+// stepping over segments by their lengths and over scan data.
+inline std::vector<size_t> segments_of(const Bytes& jpeg, uint8_t marker) {
+  std::vector<size_t> found;
+  for (size_t at = 2; at + 3 < jpeg.size();) {
+    if (jpeg[at] != 0xFF || jpeg[at + 1] == 0xD9) break;
+    const uint8_t kind = jpeg[at + 1];
+    if (kind == marker) found.push_back(at);
+    at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    if (kind != 0xDA) continue;
+    while (at + 1 < jpeg.size() &&
+           !(jpeg[at] == 0xFF && jpeg[at + 1] != 0 && (jpeg[at + 1] < 0xD0 || jpeg[at + 1] > 0xD7)))
+      ++at;
+  }
+  return found;
+}
+
+// The file with its DHT segment `from_last` from the end (0: the last one)
+// holding `tables` instead.
+inline Bytes with_huffman_tables_replaced(const Bytes& jpeg, size_t from_last, const Bytes& tables) {
+  const std::vector<size_t> segments = segments_of(jpeg, 0xC4);
+  const size_t at = segments.at(segments.size() - 1 - from_last);
+  const size_t end = at + 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+  Bytes out(jpeg.begin(), jpeg.begin() + long(at));
+  out.insert(out.end(), {0xFF, 0xC4, uint8_t((tables.size() + 2) >> 8), uint8_t(tables.size() + 2)});
+  out.insert(out.end(), tables.begin(), tables.end());
+  out.insert(out.end(), jpeg.begin() + long(end), jpeg.end());
+  return out;
+}
+
+// The scan header `from_last` from the end with its byte `offset` (from the
+// marker's FF) set to `value`.
+inline Bytes with_scan_header_byte(Bytes jpeg, size_t from_last, size_t offset, uint8_t value) {
+  const std::vector<size_t> scans = segments_of(jpeg, 0xDA);
+  jpeg.at(scans.at(scans.size() - 1 - from_last) + offset) = value;
+  return jpeg;
+}
+
+// Two codes of one bit: one of them all ones, which libjpeg refuses.
+inline Bytes oversubscribed_table(uint8_t index) { return huffman_table(index, {2}, {0, 1}); }
+
+// The headers and tables of a 4096 x 4096 progressive picture in libjpeg's
+// script, with a byte of data in each scan and its last scan's table one
+// that libjpeg refuses: a thousand bytes that had libjpeg zero and touch a
+// buffer of 96 MiB, scan by scan, before it came to that table.
+inline Bytes largest_progressive_with_a_bad_last_table() {
+  const Bytes grey(16 * 16 * 3, 0x80);
+  const Bytes headers = with_scan_data_cut(encode_jpeg(grey, 16, 16, JCS_RGB, {.progressive = true}), 1);
+  return with_declared_size(with_huffman_tables_replaced(headers, 0, oversubscribed_table(0x10)), 4096, 4096);
+}
+
 }  // namespace fleet::testing

@@ -158,22 +158,31 @@ inline Bytes image_data_bomb(size_t file_size) {
   return png_from(1, 1, 8, 2, false, data);
 }
 
+// The filtered length of every row of every pass of an interlaced picture
+// of 4096 x 4096 pixels of 16-bit red, green, blue and alpha, in file
+// order.
+inline std::vector<size_t> largest_rgba16_pass_rows() {
+  constexpr uint32_t kSide = 4096, kBytesPerPixel = 8;
+  // Each Adam7 pass: first column and row, then steps across and down.
+  constexpr uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::vector<size_t> row_bytes;
+  for (const auto& pass : kPasses) {
+    const uint32_t columns = (kSide - pass[0] + pass[2] - 1) / pass[2];
+    const uint32_t rows = (kSide - pass[1] + pass[3] - 1) / pass[3];
+    row_bytes.insert(row_bytes.end(), rows, 1 + size_t(columns) * kBytesPerPixel);
+  }
+  return row_bytes;
+}
+
 // The largest PNG the game takes, made as costly to decode as the cap on
 // data files allows: 4096 x 4096 pixels of 16-bit red, green, blue and
 // alpha (128 MiB once inflated), stored in the seven interlace passes with
 // the Paeth filter on every row. Its pixels are black, so it deflates to
 // well under the cap.
 inline Bytes largest_png() {
-  constexpr uint32_t kSide = 4096, kBytesPerPixel = 8;
-  // Each Adam7 pass: first column and row, then steps across and down.
-  constexpr uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  std::vector<size_t> row_bytes;  // every row of every pass, in file order
-  for (const auto& pass : kPasses) {
-    const uint32_t columns = (kSide - pass[0] + pass[2] - 1) / pass[2];
-    const uint32_t rows = (kSide - pass[1] + pass[3] - 1) / pass[3];
-    row_bytes.insert(row_bytes.end(), rows, 1 + size_t(columns) * kBytesPerPixel);
-  }
+  constexpr uint32_t kSide = 4096;
+  const std::vector<size_t> row_bytes = largest_rgba16_pass_rows();
   const Bytes rows = deflate_rows(row_bytes.size(), [&](size_t y, Bytes& line) {
     line.assign(row_bytes[y], 0);
     line[0] = 4;  // Paeth
@@ -216,6 +225,7 @@ struct JpegLayout {
   bool scan_per_component = false;  // sequential, one scan for each component
   bool subsampled = false;          // libjpeg's default sampling: colour at half resolution both ways
   int quality = 90;
+  bool subsampled_across = false;  // colour at half resolution across only
 };
 
 // libjpeg's encoder into memory: `encode` sets it up and gives it the
@@ -254,6 +264,7 @@ inline Bytes encode_jpeg(const Bytes& samples, int width, int height, J_COLOR_SP
     cinfo.arith_code = layout.arithmetic;
     for (int c = 0; c < cinfo.num_components && !layout.subsampled; ++c)
       cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (layout.subsampled_across) cinfo.comp_info[0].h_samp_factor = 2;
     if (layout.progressive) jpeg_simple_progression(&cinfo);
     if (layout.scan_per_component) {
       for (int c = 0; c < cinfo.num_components; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});

@@ -60,7 +60,7 @@ class HostilePictures : public testing::PictureFolder {
 // The general decoder that once took every other format crashed on a
 // 16-bit PPM and looped forever on a cut-short Radiance HDR file. The game
 // ships PNG and JPEG only, so nothing else reaches a decoder, and BMP only
-// when its header gives the file's own length.
+// when its header gives the file's own length, or more when it is cut.
 TEST_F(HostilePictures, OnlyPngJpegAndBmpFilesAreDecoded) {
   ASSERT_EQ(testing::cut_radiance_hdr().size(), 49u);
   const Bytes bmp = bmp_of_grey(5, 3);
@@ -74,9 +74,10 @@ TEST_F(HostilePictures, OnlyPngJpegAndBmpFilesAreDecoded) {
       {"cut_hdr.jpg", testing::cut_radiance_hdr(), kNotAPicture},
       {"gif.jpg", {'G', 'I', 'F', '8', '9', 'a'}, kNotAPicture},
       {"bmp.jpg", bmp, kShown},
-      {"bmp_longer.jpg", testing::with_bmp_length_field(bmp, uint32_t(bmp.size() + 1)), kNotAPicture},
+      // Longer than the file: cut short, here only in the last row's padding.
+      {"bmp_longer.jpg", testing::with_bmp_length_field(bmp, uint32_t(bmp.size() + 1)), kShown},
       {"bmp_no_length.jpg", testing::with_bmp_length_field(bmp, 0), kNotAPicture},
-      {"bmp_cut.jpg", Bytes(bmp.begin(), bmp.end() - 1), kNotAPicture},
+      {"bmp_cut.jpg", Bytes(bmp.begin(), bmp.end() - 1), kShown},
       {"bmp_wide.jpg", bmp_of_grey(4097, 1), "it declares 4097x1 pixels, more than 4096 on a side"},
       {"bmp_widest.jpg", bmp_of_grey(4096, 1), kShown},
       {"bmp_hollow.jpg", testing::hollow_bmp(64), kShown},  // black, read past its end as zeros

@@ -48,9 +48,10 @@ class DeflateBits {
 
 // How a deflate block that holds nothing is written.
 enum class EmptyBlock {
-  Fixed,    // the fixed codes and at once the end of the block: ten bits
-  Dynamic,  // codes of its own, which a decoder builds tables for: eleven bytes
-  Stored,   // a stored block of no bytes: five bytes
+  Fixed,       // the fixed codes and at once the end of the block: ten bits
+  Dynamic,     // codes of its own, which a decoder builds tables for: eleven bytes
+  Stored,      // a stored block of no bytes: five bytes
+  FullTables,  // codes of its own for all 286 literals and lengths and all 30 distances: 90 bytes
 };
 
 inline void put_empty_block(DeflateBits& bits, EmptyBlock kind) {
@@ -76,6 +77,21 @@ inline void put_empty_block(DeflateBits& bits, EmptyBlock kind) {
       bits.put_code(3, 2);
       bits.put_code(2, 2);
       bits.put_code(0, 1);  // end of block, the only code
+      break;
+    }
+    case EmptyBlock::FullTables: {
+      bits.put(2, 2);
+      bits.put(29, 5);  // 286 literal and length codes
+      bits.put(29, 5);  // 30 distance codes
+      bits.put(15, 4);  // 19 code length codes, in the order above
+      const int lengths[19] = {0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+      for (int length : lengths) bits.put(uint32_t(length), 3);
+      // Code lengths 4, 5, 8 and 9 are 00, 01, 10 and 11. Literals and
+      // lengths: 226 of 8 bits and 60 of 9; distances: 2 of 4 bits and 28
+      // of 5. Both codes are complete.
+      for (int symbol = 0; symbol < 286; ++symbol) bits.put_code(symbol < 226 ? 2 : 3, 2);
+      for (int symbol = 0; symbol < 30; ++symbol) bits.put_code(symbol < 2 ? 0 : 1, 2);
+      bits.put_code(452 + (256 - 226), 9);  // end of block, the 31st code of 9 bits
       break;
     }
     case EmptyBlock::Stored:
@@ -242,6 +258,31 @@ inline Bytes largest_rgba16_png(bool interlaced, int noisy_rows_in_256, size_t d
                        with_empty_blocks_first(deflated, dynamic_empty_blocks, EmptyBlock::Dynamic));
 }
 
+// The costliest PNG for its rows: 16-bit red, green, blue and alpha at the
+// largest side, interlaced, every row of every pass filtered with Paeth's
+// predictor and its bytes a 4 KiB random pattern over and over, which
+// deflate packs into repeats but the predictor cannot foresee; and
+// `full_table_blocks` empty blocks with the largest tables deflate has
+// before its rows.
+inline Bytes largest_paeth_png(size_t full_table_blocks) {
+  constexpr uint32_t kSide = 4096;
+  const std::vector<size_t> row_bytes = largest_rgba16_pass_rows();
+  Bytes pattern(4096);
+  uint32_t noise = 4242;
+  for (unsigned char& byte : pattern) {
+    noise = noise * 1664525u + 1013904223u;
+    byte = uint8_t(noise >> 24);
+  }
+  size_t at = 0;
+  const Bytes rows = deflate_rows(row_bytes.size(), [&](size_t y, Bytes& line) {
+    line.resize(row_bytes[y]);
+    line[0] = 4;  // Paeth
+    for (size_t i = 1; i < line.size(); ++i) line[i] = pattern[at++ % pattern.size()];
+  });
+  return png_in_chunks(kSide, kSide, 16, 6, true,
+                       with_empty_blocks_first(rows, full_table_blocks, EmptyBlock::FullTables));
+}
+
 // The pixels, 0xRRGGBB, that a BMP test picture of `width` x `height` shows.
 inline uint32_t bmp_test_pixel(uint32_t x, uint32_t y) {
   return (x * 37 + y * 11) % 256 << 16 | (x * 5 + y * 29) % 256 << 8 | ((x ^ y) * 13) % 256;
@@ -341,6 +382,50 @@ inline uint32_t bmp_shown_pixel(uint32_t x, uint32_t y, BmpLayoutOf layout) {
   };
   const int green_bits = layout.bitfields ? 6 : 5;
   return widen(rgb >> 16, 5) << 16 | widen(rgb >> 8 & 0xFF, green_bits) << 8 | widen(rgb & 0xFF, 5);
+}
+
+// The colour, 0xRRGGBB, of entry `i` of palette_bmp's palette: never black.
+inline uint32_t palette_bmp_colour(uint32_t i) {
+  return (i * 37 % 256) << 16 | (i * 91 % 256) << 8 | (255 - i);
+}
+
+// The palette index of pixel (x, y) of palette_bmp's picture: every index
+// the bits allow, along each row.
+inline uint32_t palette_bmp_index(uint32_t x, uint32_t y, int bits) { return (x * 3 + y) % (1u << bits); }
+
+// A bottom-up BMP of 1, 4 or 8 bits a pixel whose palette holds `entries`
+// colours, fewer than its pixels use when `entries` is below 1 << bits;
+// `core` writes the 12-byte header of the first BMPs, whose palette
+// entries are three bytes.
+inline Bytes palette_bmp(uint32_t width, uint32_t height, int bits, uint32_t entries, bool core = false) {
+  const uint32_t header = core ? 12 : 40, entry = core ? 3 : 4;
+  const uint32_t stride = (width * uint32_t(bits) + 31) / 32 * 4;
+  const uint32_t pixels_at = 14 + header + entries * entry;
+  Bytes bmp = {'B', 'M'};
+  append_little_endian(bmp, pixels_at + stride * height);
+  append_little_endian(bmp, 0);
+  append_little_endian(bmp, pixels_at);
+  append_little_endian(bmp, header);
+  append_little_endian(bmp, width, core ? 2 : 4);
+  append_little_endian(bmp, height, core ? 2 : 4);
+  append_little_endian(bmp, 1, 2);
+  append_little_endian(bmp, uint32_t(bits), 2);
+  if (!core)
+    for (uint32_t field : {0u, stride * height, 2835u, 2835u, entries, 0u}) append_little_endian(bmp, field);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint32_t colour = palette_bmp_colour(i);
+    bmp.insert(bmp.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+    if (!core) bmp.push_back(0);
+  }
+  for (uint32_t row = 0; row < height; ++row) {
+    Bytes line(stride, 0);
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t bit = x * uint32_t(bits);
+      line[bit / 8] |= uint8_t(palette_bmp_index(x, height - 1 - row, bits) << (8 - bits - bit % 8));
+    }
+    bmp.insert(bmp.end(), line.begin(), line.end());
+  }
+  return bmp;
 }
 
 // A BMP header of `side` x `side` 24-bit pixels with no pixels after it:

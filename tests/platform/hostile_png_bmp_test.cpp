@@ -64,6 +64,11 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
       {"fixed_8m.png", EmptyBlock::Fixed, kDataFileCap, 0, refused},
       {"dynamic_8m.png", EmptyBlock::Dynamic, kDataFileCap, 0, refused},
       {"stored_8m.png", EmptyBlock::Stored, kDataFileCap, 0, refused},
+      // Blocks with the largest tables cost zlib two hundred times what a
+      // block with the fixed codes does, and fewer of them are taken.
+      {"full_tables_few.png", EmptyBlock::FullTables, 0, 3000, kShown},
+      {"full_tables_past_the_limit.png", EmptyBlock::FullTables, 0, 3200, refused},
+      {"full_tables_8m.png", EmptyBlock::FullTables, kDataFileCap, 0, refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -91,6 +96,31 @@ TEST_F(HostilePngBmp, ImageDataOfEmptyDeflateBlocksIsRefused) {
       ASSERT_TRUE(picture.page);
       EXPECT_EQ(picture.page->argb, std::vector<uint32_t>{0xFF000000u | testing::kBombPixel});
     }
+  }
+}
+
+// The costliest rows a PNG can have (the largest picture, interlaced and
+// 16-bit, every row through Paeth's predictor) took 0.89 s, and up to 1.9
+// s on a busy machine, with 28,105 empty blocks of the largest tables
+// before them, each of which zlib builds twice. The blocks' tables are
+// costed by their size, and such a file is refused; one with a table for
+// every row of every pass, as an encoder that flushes each row writes it,
+// is shown.
+TEST_F(HostilePngBmp, DeflateTablesAreCostedByTheirSize) {
+  struct Case {
+    const char* file;
+    size_t full_table_blocks;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a_table_every_row.png", 7680, kShown},
+      {"costliest_tables.png", 28'105, "its image data has far more deflate blocks than its rows need"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bytes png = testing::largest_paeth_png(c.full_table_blocks);
+    ASSERT_LE(png.size(), kDataFileCap);
+    EXPECT_EQ(load(c.file, png), c.told);
   }
 }
 
@@ -190,8 +220,8 @@ TEST_F(HostilePngBmp, PngsDecodeAsLodePngDecodedThem) {
 }
 
 // A picture whose data ends before its last row passed in silence. It is
-// shown as far as it goes, the rest black, and the player told; a PNG cut
-// in its header is refused.
+// shown as far as it goes, the rest black, and the player told; a PNG or
+// BMP cut in its headers is refused.
 TEST_F(HostilePngBmp, PicturesCutShortAreShownAsFarAsTheyGoAndNamed) {
   Bytes rgb;
   for (uint32_t y = 0; y < 96; ++y)
@@ -217,6 +247,8 @@ TEST_F(HostilePngBmp, PicturesCutShortAreShownAsFarAsTheyGoAndNamed) {
   const Bytes bmp = testing::bmp_in_layout(64, 96, bottom_up),
               top_bmp = testing::bmp_in_layout(64, 96, top_down);
   const size_t bmp_row = 64 * 3;
+  const Bytes wide_bmp = testing::bmp_in_layout(1000, 481, bottom_up);  // 1,443,054 bytes
+  const Bytes palette_bmp = testing::palette_bmp(16, 4, 8, 256);
   struct Case {
     const char* file;
     Bytes bytes;
@@ -234,6 +266,13 @@ TEST_F(HostilePngBmp, PicturesCutShortAreShownAsFarAsTheyGoAndNamed) {
       {"unpadded_last_row.bmp", testing::bmp_cut_to(testing::bmp_in_layout(3, 2, bottom_up), 54 + 12 + 9),
        kShown, 2},
       {"header_alone.bmp", testing::bmp_header_alone(4096), kCutShort, 0},
+      // Cut without its length field rewritten, as a copy that stopped
+      // writes it: was not taken for a BMP at all.
+      {"cut_length_kept.bmp", Bytes(bmp.begin(), bmp.begin() + long(54 + 30 * bmp_row)), kCutShort, -30},
+      {"cut_wide_length_kept.bmp", Bytes(wide_bmp.begin(), wide_bmp.begin() + 500'000), kCutShort, -165},
+      {"cut_in_header.bmp", Bytes(bmp.begin(), bmp.begin() + 40), "its data ends before its first row", 0},
+      {"cut_in_palette.bmp", Bytes(palette_bmp.begin(), palette_bmp.begin() + 14 + 40 + 100),
+       "its data ends before its first row", 0},
   };
   ::testing::internal::CaptureStderr();
   for (const Case& c : cases) {
@@ -300,6 +339,47 @@ TEST_F(HostilePngBmp, BmpsShowTheRightWayUpInEveryLayout) {
                 << x << "," << y;
       }
     }
+  }
+}
+
+// stb_image fills only the palette entries a BMP gives, so a pixel whose
+// index went past them showed whatever its stack held: an 8-bit picture
+// with 40 colours and indices up to 178 came out different from one run to
+// the next. Such pixels are black. stb_image also counted the palette of
+// the 12-byte header of the first BMPs four entries short, so the last
+// four colours of a full one were never read; they are shown as given.
+TEST_F(HostilePngBmp, PaletteIndicesPastThePaletteAreBlack) {
+  struct Case {
+    const char* name;
+    uint32_t width;
+    int bits;
+    uint32_t entries;
+    bool core;
+  };
+  const Case cases[] = {
+      {"8 bits, 40 colours, indices to 178", 60, 8, 40, false},
+      {"8 bits, every colour", 300, 8, 256, false},
+      {"4 bits, 3 colours", 21, 4, 3, false},
+      {"1 bit, 1 colour", 13, 1, 1, false},
+      {"12-byte header, 8 bits, every colour", 300, 8, 256, true},
+      {"12-byte header, 8 bits, 40 colours", 300, 8, 40, true},
+      {"12-byte header, 4 bits, 5 colours", 21, 4, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr uint32_t kHeight = 3;
+    const DecodedPicture picture =
+        decode_picture(testing::palette_bmp(c.width, kHeight, c.bits, c.entries, c.core));
+    ASSERT_TRUE(picture.page) << picture.problem;
+    EXPECT_EQ(picture.damage, "");
+    ASSERT_EQ(picture.page->width, int(c.width));
+    ASSERT_EQ(picture.page->height, int(kHeight));
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) {
+        const uint32_t index = testing::palette_bmp_index(x, y, c.bits);
+        const uint32_t want = index < c.entries ? testing::palette_bmp_colour(index) : 0;
+        ASSERT_EQ(picture.page->argb[size_t(y) * c.width + x], 0xFF000000u | want) << x << "," << y;
+      }
   }
 }
 

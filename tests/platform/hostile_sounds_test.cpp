@@ -117,8 +117,111 @@ std::vector<HostileCase> hostile_cases() {
   };
 }
 
+CraftedStream with_comments(uint32_t comments, uint32_t length) {
+  CraftedStream s;
+  s.comments = comments;
+  s.comment_length = length;
+  return s;
+}
+
+// A residue classifying by `class_book`, its classes decoded in one stage
+// with `stage_book`, of the given books.
+CraftedStream residue_books(std::vector<CraftedBook> books, int class_book, int stage_book) {
+  CraftedStream s = with_books(std::move(books));
+  s.class_book = class_book;
+  s.stage_book = stage_book;
+  return s;
+}
+
+// What costs the page walk, the comments, a chain, a floor of type 0 or a
+// book that libvorbis divides by, and the layouts muxers write that are
+// taken all the same.
+std::vector<HostileCase> costly_cases() {
+  using testing::laid_out_ogg_vorbis;
+  using testing::PageLayout;
+  const std::string false_starts = "its page headers claim more than 4194304 bytes beyond its own";
+  CraftedStream sparse = residue_books({CraftedBook{1, 1}, CraftedBook{16, 2, 2, 0, true}}, 0, 1);
+  CraftedStream far_but_long_blocks = testing::crafted_far_floor0();
+  far_but_long_blocks.short_block_bits = far_but_long_blocks.long_block_bits = 13;
+  CraftedStream many_comments = with_comments(5000, 0);
+  // libvorbisfile loses the page after the one that holds every header:
+  // the sound has more than one.
+  CraftedStream several_pages;
+  several_pages.seconds = 40.0;
+  CraftedStream short_loop;
+  short_loop.seconds = 64.0 / 8000.0;
+  CraftedStream more_comments = many_comments;
+  more_comments.serial = 2;
+  return {
+      // Each claims 41 KB that a reader checksums before it moves a byte on.
+      {"a first page, then 1 MiB of false page starts", testing::false_page_starts(1 << 20, 1), false_starts},
+      {"16 first pages, then false page starts", testing::false_page_starts(1 << 20, 16), false_starts},
+      // Every comment is allocated as libvorbis reads it.
+      {"2090000 empty comments", crafted_ogg_vorbis(with_comments(2090000, 0)),
+       "it holds 2090000 comments, more than 8192"},
+      {"8192 empty comments", crafted_ogg_vorbis(with_comments(8192, 0)), ""},
+      {"five comments of 1 MiB", crafted_ogg_vorbis(with_comments(5, 1 << 20)),
+       "its comments hold 5242880 bytes in all, more than 4194304"},
+      {"a comment of 1 MiB, as a cover picture", crafted_ogg_vorbis(with_comments(1, 1 << 20)), ""},
+      {"two links of 5000 comments",
+       chained(crafted_ogg_vorbis(many_comments), crafted_ogg_vorbis(more_comments)),
+       "it holds 10000 comments, more than 8192"},
+      // libvorbisfile keeps every link's codebooks while the file is open.
+      {"a link at every bound", testing::crafted_links_at_the_bounds(1), ""},
+      {"sixteen links at every bound", testing::crafted_links_at_the_bounds(16),
+       "its codebooks hold 466944 entries in all, more than 262144"},
+      // A cosine on the slow road for every coefficient of every block.
+      {"a floor of type 0 of order 255 over blocks of 64", crafted_ogg_vorbis(testing::crafted_far_floor0()),
+       "it declares a floor of type 0 of order 255 over blocks of 64 samples, 765000 coefficients a second "
+       "to "
+       "decode, more than 96000"},
+      {"a floor of type 0 of order 255 over blocks of 8192", crafted_ogg_vorbis(far_but_long_blocks), ""},
+      // Books libvorbis takes and then divides by, or loops on for ever.
+      {"a lookup of type 1 in no dimensions",
+       crafted_ogg_vorbis(with_books({CraftedBook{1, 1}, CraftedBook{4, 0, 1}})),
+       "its setup declares a codebook of 0 dimensions with a lookup"},
+      {"a lookup of type 2 in no dimensions",
+       crafted_ogg_vorbis(with_books({CraftedBook{1, 1}, CraftedBook{4, 0, 2}})),
+       "its setup declares a codebook of 0 dimensions with a lookup"},
+      {"a residue's stage book of no entries",
+       crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{0, 1, 1}}, 0, 1)),
+       "its residue decodes with codebook 1, which has no entries"},
+      {"a residue's class book of no dimensions",
+       crafted_ogg_vorbis(residue_books({CraftedBook{1, 0}}, 0, -1)),
+       "its residue classifies by codebook 0, which has no dimensions"},
+      {"a residue's class book of no entries",
+       crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{0, 1}}, 1, -1)),
+       "its residue classifies by codebook 1, which has no entries"},
+      // One class, so a single word, spelt out in 65535 values.
+      {"a residue's class book of 65535 dimensions", crafted_ogg_vorbis(with_books({CraftedBook{1, 65535}})),
+       "its residue classifies by a codebook of 65535 dimensions, more than 32"},
+      {"a residue's stage book of 16 dimensions",
+       crafted_ogg_vorbis(residue_books({CraftedBook{1, 1}, CraftedBook{16, 16, 1}}, 0, 1)), ""},
+      // Every walk from a stream's first page takes its pages from one allowance.
+      {"70000 empty pages among the headers",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.empty_pages_after_identification = 70000}),
+       "its Vorbis headers are spread over more than 65536 pages"},
+      {"60000 empty pages among the headers",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.empty_pages_after_identification = 60000}), ""},
+      {"a short loop behind 310000 empty pages",
+       laid_out_ogg_vorbis(short_loop, PageLayout{.empty_pages = 310000}), ""},
+      // What muxers and encoders write.
+      {"the setup on pages of one segment",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.header_segments = 1}), ""},
+      {"bytes after the setup header", laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.setup_tail = 1000}),
+       ""},
+      {"every header on one page",
+       laid_out_ogg_vorbis(several_pages, PageLayout{.headers_on_one_page = true}), ""},
+      {"another stream's first page first",
+       laid_out_ogg_vorbis(CraftedStream{}, PageLayout{.foreign_stream_first = true}), ""},
+      {"a sparse book with a lookup of type 2", laid_out_ogg_vorbis(sparse, PageLayout{}), ""},
+  };
+}
+
 TEST(HostileSounds, EachIsRefusedByNameBeforeLibvorbisReadsIt) {
-  for (const HostileCase& c : hostile_cases()) {
+  std::vector<HostileCase> cases = hostile_cases();
+  for (HostileCase& c : costly_cases()) cases.push_back(std::move(c));
+  for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
     const OggVorbisCheck check = check_ogg_vorbis(c.bytes);
     EXPECT_EQ(check.problem, c.problem);
@@ -172,6 +275,22 @@ TEST(HostileSounds, EveryShapeTheEncoderWritesIsWithinTheBounds) {
         EXPECT_LE(size.lookup_values, kVorbisBounds.lookup_values);
         EXPECT_LE(size.vector_values, kVorbisBounds.vector_values);
         EXPECT_LE(size.residue_words, kVorbisBounds.residue_words);
+        EXPECT_LE(size.most_class_dimensions, kVorbisBounds.dimensions);
+        EXPECT_EQ(size.refusal, "");
+        // And as the encoder's pages carry them, comments and all.
+        ogg_stream_state os;
+        ogg_stream_init(&os, 1);
+        std::vector<uint8_t> pages;
+        for (ogg_packet* p : {&id, &comment, &setup}) {
+          ogg_stream_packetin(&os, p);
+          ogg_page page;
+          while (ogg_stream_flush(&os, &page) != 0) {
+            pages.insert(pages.end(), page.header, page.header + page.header_len);
+            pages.insert(pages.end(), page.body, page.body + page.body_len);
+          }
+        }
+        ogg_stream_clear(&os);
+        EXPECT_EQ(vorbis_stream_problem(pages), "");
         vorbis_dsp_clear(&vd);
         vorbis_comment_clear(&vc);
         vorbis_info_clear(&vi);

@@ -160,6 +160,63 @@ TEST_F(DesktopBackend, ClosingTheWindowEndsAWaitAndEveryLaterCall) {
   EXPECT_THROW(backend_.ask_continue(5, "Unhandled Error #5", "x"), ProgramEnded);
 }
 
+// The window thread can leave a key and the close in the inbox before the
+// game's thread wakes (a starved machine, Enter in the save box and then the
+// window closed): the key is still the game's, whichever call takes it, and
+// the close ends the game at the first call that finds nothing left.
+TEST_F(DesktopBackend, KeysPressedBeforeTheCloseReachTheGameFirst) {
+  using Call = void (*)(WindowBackend&, KeyQueue&);
+  const std::pair<const char*, Call> calls[] = {
+      {"key_wanted", [](WindowBackend& b, KeyQueue& k) { b.key_wanted(k); }},
+      {"idle", [](WindowBackend& b, KeyQueue& k) { b.idle(k); }},
+      {"rest", [](WindowBackend& b, KeyQueue& k) { b.rest(k, 60.0); }},
+      {"wait", [](WindowBackend& b, KeyQueue& k) { b.wait(60.0, k); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    WindowBackend backend(std::make_unique<SilentAudio>(), &font_);
+    KeyQueue keys;
+    backend.key_pressed(KeyCode{13, 0});
+    backend.key_pressed(KeyCode{0, 80});
+    backend.window_closed();
+    const auto start = Clock::now();
+    ASSERT_NO_THROW(call(backend, keys));
+    EXPECT_LT(seconds_since(start), 10.0) << "waited with the window gone";
+    KeyCode k;
+    ASSERT_TRUE(keys.pop(k));
+    EXPECT_EQ(k.character, 13);
+    // Still handling the keys: drawing goes nowhere, and ends nothing.
+    Page page = Page::sixteen_colour();
+    EXPECT_NO_THROW(EXPECT_FALSE(backend.present(page)));
+    EXPECT_NO_THROW(call(backend, keys));
+    ASSERT_TRUE(keys.pop(k));
+    EXPECT_EQ(k.scan, 80);
+    EXPECT_THROW(call(backend, keys), ProgramEnded);
+    EXPECT_THROW(backend.present(page), ProgramEnded);
+  }
+
+  // The game asleep in its idle when both arrive at once.
+  std::promise<void> asleep;
+  std::thread window([&] {
+    asleep.get_future().wait();
+    std::this_thread::sleep_for(50ms);
+    backend_.key_pressed(KeyCode{13, 0});
+    backend_.window_closed();
+  });
+  asleep.set_value();
+  bool ended = false;
+  try {
+    for (int i = 0; i < 1000 && keys_.empty(); ++i) backend_.rest(keys_, 60.0);
+  } catch (const ProgramEnded&) {
+    ended = true;
+  }
+  window.join();
+  EXPECT_FALSE(ended) << "the close went before the key";
+  EXPECT_EQ(keys_.size(), 1);
+  EXPECT_THROW(backend_.ask_continue(57, "Unhandled Error #57", "x"), ProgramEnded)
+      << "a box with the window gone has nobody to answer it";
+}
+
 TEST_F(DesktopBackend, PresentsOnlyWhatChanged) {
   Page page = Page::sixteen_colour();
   backend_.present(page);

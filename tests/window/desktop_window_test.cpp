@@ -532,14 +532,18 @@ TEST(DesktopGame, AnswersWithStandardErrorClosedAndAPictureMissing) {
 
 // The disk under the save scenarios. The save's first sync (its temporary
 // copy's) holds until the window has closed, then answers as the disk does:
-// slowly, with a failure, or never.
-enum class Disk { Slow, Failing, Dead };
+// slowly, with a failure, or never; or at once, and then the folder's sync
+// after the rename never answers.
+enum class Disk { Slow, Failing, Dead, FolderDead };
 std::atomic<Disk> g_disk{Disk::Slow};
 std::atomic<bool> g_sync_began{false};
 std::atomic<WindowBackend*> g_save_backend{nullptr};
 
 int scenario_disk_sync(int fd) {
-  if (g_sync_began.exchange(true)) return ::fsync(fd);
+  if (g_sync_began.exchange(true)) {
+    while (g_disk == Disk::FolderDead) std::this_thread::sleep_for(1s);
+    return ::fsync(fd);
+  }
   WindowBackend* backend = g_save_backend.load();
   while (backend && !backend->ending()) std::this_thread::sleep_for(5ms);
   switch (g_disk.load()) {
@@ -548,6 +552,7 @@ int scenario_disk_sync(int fd) {
       std::this_thread::sleep_for(1500ms);
       return ::fsync(fd);
     case Disk::Failing: errno = EIO; return -1;
+    case Disk::FolderDead: return ::fsync(fd);
     case Disk::Dead:
       for (;;) std::this_thread::sleep_for(1s);
   }
@@ -556,10 +561,16 @@ int scenario_disk_sync(int fd) {
 
 const char* const kSavedCaptain = "Rhea Calder";
 
+// How the window goes: closed while the save is being synced, closed as soon
+// as Enter is pressed (before the game may have taken it), or lost with the
+// X server while the save is being synced.
+enum class WindowEnd { CloseDuringSync, CloseAfterEnter, LoseTheServer };
+
 // The game's own "Save & Quit" box into slot 1 of `data`, with the window
-// closed while the save is being synced. Returns the program's exit code
-// when it returns at all; it may end the process instead.
-int save_while_closing(Disk disk, const fs::path& data, std::chrono::milliseconds longest_save_wait) {
+// going as `end` says. Returns the program's exit code when it returns at
+// all; it may end the process instead.
+int save_while_closing(Disk disk, const fs::path& data, std::chrono::milliseconds longest_save_wait,
+                       WindowEnd end) {
   xtest::Xvfb x(kScreenW, kScreenH);
   if (!x.ok()) {
     std::fprintf(stderr, "%s\n", x.error().c_str());
@@ -590,8 +601,12 @@ int save_while_closing(Disk disk, const fs::path& data, std::chrono::millisecond
     }
     // Enter takes the box's first slot, as a player's would.
     started.load()->key_pressed(KeyCode{13, 0});
-    if (!eventually([&] { return g_sync_began.load(); }, 30)) std::fprintf(stderr, "the save never began\n");
-    xc.close_window(window);
+    if (end != WindowEnd::CloseAfterEnter && !eventually([&] { return g_sync_began.load(); }, 30))
+      std::fprintf(stderr, "the save never began\n");
+    if (end == WindowEnd::LoseTheServer)
+      x.kill_server();
+    else
+      xc.close_window(window);
   });
   char name[] = "test_window";
   char* argv[] = {name, nullptr};
@@ -610,12 +625,19 @@ TEST(DesktopSave, ASaveUnderWayWhenTheWindowClosesIsKeptOrToldOrGivenUpOnADeadDi
     int exit_code;
     const char* said;  // on standard error
     bool slot_replaced;
+    WindowEnd end = WindowEnd::CloseDuringSync;
   };
   const Case cases[] = {
       {"slow disk", Disk::Slow, kLongestSaveWait, 0, "", true},
       {"failing disk", Disk::Failing, kLongestSaveWait, 0, "Device I/O error", false},
       {"dead disk", Disk::Dead, 1000ms, 1, "a save was still being written 1 s after the window closed",
        false},
+      // Once renamed, the game is in its slot: nothing is said to be lost.
+      {"folder never synced", Disk::FolderDead, 1000ms, 0,
+       "the game is saved in its slot but may not yet be on the disk", true},
+      {"closed with Enter", Disk::Slow, kLongestSaveWait, 0, "", true, WindowEnd::CloseAfterEnter},
+      {"X server lost", Disk::Slow, kLongestSaveWait, 0, "the X display :[0-9]+ was lost", true,
+       WindowEnd::LoseTheServer},
   };
   const std::string kOldGame = "an older game\r\n";
   // The scenario forks without exec, so that its folder is this test's and
@@ -629,7 +651,7 @@ TEST(DesktopSave, ASaveUnderWayWhenTheWindowClosesIsKeptOrToldOrGivenUpOnADeadDi
       std::ofstream old(scratch.path() / "SAVE1", std::ios::binary);
       old << kOldGame;
     }
-    EXPECT_EXIT(std::_Exit(save_while_closing(c.disk, scratch.path(), c.longest_wait)),
+    EXPECT_EXIT(std::_Exit(save_while_closing(c.disk, scratch.path(), c.longest_wait, c.end)),
                 ::testing::ExitedWithCode(c.exit_code), c.said);
 
     std::ifstream in(scratch.path() / "SAVE1", std::ios::binary);

@@ -84,6 +84,16 @@ TEST(SoundStream, PlayedOnceItIsTheWholeSoundAtItsHeaderLength) {
   }
 }
 
+// Stereo at 22050 a second at `rate`, resampled in one piece.
+std::vector<int16_t> resampled(const std::vector<int16_t>& samples, int rate) {
+  if (rate == 22050) return samples;
+  std::vector<int16_t> out(samples.size() * std::size_t(rate) / 22050 + 64);
+  Resampler resampler(2, 22050, rate);
+  const auto step = resampler.process(samples.data(), samples.size() / 2, out.data(), out.size() / 2);
+  out.resize(step.written * 2);
+  return out;
+}
+
 // A loop goes from its last sample to its first as if the sound were
 // written out twice and resampled in one piece.
 TEST(SoundStream, ALoopRunsOnAcrossItsEndWithoutAGap) {
@@ -93,14 +103,7 @@ TEST(SoundStream, ALoopRunsOnAcrossItsEndWithoutAGap) {
   twice.insert(twice.end(), native.samples.begin(), native.samples.end());
   for (int rate : kRates) {
     SCOPED_TRACE(rate);
-    std::vector<int16_t> expected = twice;
-    if (rate != 22050) {
-      expected.resize(twice.size() * std::size_t(rate) / 22050 + 64);
-      Resampler resampler(2, 22050, rate);
-      const auto step =
-          resampler.process(twice.data(), twice.size() / 2, expected.data(), expected.size() / 2);
-      expected.resize(step.written * 2);
-    }
+    const std::vector<int16_t> expected = resampled(twice, rate);
 
     const auto stream = SoundStream::open(three_second_loop(), rate);
     ASSERT_TRUE(stream);
@@ -123,6 +126,40 @@ TEST(SoundStream, RestartingGoesBackToTheFirstSample) {
     stream->restart(played > 1000);
     EXPECT_EQ(read_frames(*stream, 20000), first);
   }
+}
+
+// A loop short enough to keep goes round from what its first pass
+// decoded, without its file: through the same seam as from the file, and
+// from a restart. One too long to keep goes back to its file.
+TEST(SoundStream, AShortLoopGoesRoundWithoutItsFile) {
+  const auto one_second = testing::encode_ogg_vorbis(
+      2, 22050, 22050, [](std::size_t f, int c) { return 0.4f * std::sin(float(f) * (0.05f + 0.03f * c)); });
+  const DecodedSound native = decode_ogg_vorbis_native(one_second, 60.0);
+  ASSERT_EQ(native.frames(), 22050u);
+  std::vector<int16_t> thrice;
+  for (int i = 0; i < 3; ++i) thrice.insert(thrice.end(), native.samples.begin(), native.samples.end());
+  for (int rate : kRates) {
+    SCOPED_TRACE(rate);
+    const std::vector<int16_t> expected = resampled(thrice, rate);
+    std::vector<uint8_t> bytes = one_second;
+    const auto stream = SoundStream::open(bytes, rate);
+    ASSERT_TRUE(stream);
+    stream->restart(true);
+    auto looped = read_frames(*stream, std::size_t(rate) + 5000);
+    std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+    const auto rest = read_frames(*stream, expected.size() / 2 - looped.size() / 2);
+    looped.insert(looped.end(), rest.begin(), rest.end());
+    EXPECT_EQ(looped, expected);
+    stream->restart(true);
+    EXPECT_EQ(read_frames(*stream, 20000), std::vector<int16_t>(expected.begin(), expected.begin() + 40000));
+  }
+  std::vector<uint8_t> bytes = three_second_loop();
+  const auto stream = SoundStream::open(bytes, 22050);
+  ASSERT_TRUE(stream);
+  stream->restart(true);
+  read_frames(*stream, 3 * 22050 + 5000);
+  std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+  EXPECT_LT(read_frames(*stream, 4 * 22050).size(), 4u * 22050u * 2u);
 }
 
 // The music is streamed by its name, anything else by its length; a

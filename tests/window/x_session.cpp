@@ -118,6 +118,12 @@ Xvfb::Xvfb(int width, int height) {
 
 Xvfb::~Xvfb() { server_.reset(); }
 
+void Xvfb::kill_server() {
+  if (!server_ || !server_->running()) return;
+  kill(server_->pid(), SIGKILL);
+  server_->wait_exit(5.0);
+}
+
 std::string run(const std::string& display, const std::vector<std::string>& argv, int* status,
                 unsigned time_limit_seconds) {
   const testing::ProgramRun ran =

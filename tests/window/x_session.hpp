@@ -60,6 +60,9 @@ class Xvfb {
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
   std::string error() const { return error_; }
+  // Ends the server at once, as a crash or a log-out would: every client's
+  // connection breaks.
+  void kill_server();
 
  private:
   std::unique_ptr<ChildProcess> server_;

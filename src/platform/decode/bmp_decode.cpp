@@ -41,39 +41,51 @@ void put_little_endian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, i
 // game shows can be handed to it alone.
 struct BmpLayout {
   size_t pixels_at = 0;  // where the rows start
-  bool core = false;     // the 12-byte header of the first BMPs: 16-bit sizes, rows always bottom-up
+  size_t header_size = 0;
+  bool core = false;  // the 12-byte header of the first BMPs: 16-bit sizes, rows always bottom-up
   unsigned long width = 0, height = 0;
+  unsigned bits = 0;
   bool top_down = false;  // a negative height: the first row in the file is the top one
   size_t stride = 0;      // a row with its padding
   size_t row_bytes = 0;   // a row without it
 };
 
-constexpr size_t kHeightAt = 22, kCoreHeightAt = 20;
+constexpr size_t kFileHeader = 14, kInfoHeader = 40, kHeightAt = 22, kCoreHeightAt = 20;
+
+bool header_size_known(uint32_t size) {
+  switch (size) {
+    case 12:
+    case 40:
+    case 56:
+    case 108:
+    case 124: return true;
+    default: return false;  // none that stb_image reads
+  }
+}
 
 std::optional<BmpLayout> layout_of(std::span<const uint8_t> bytes) {
   if (bytes.size() < 18) return std::nullopt;
   BmpLayout layout;
   layout.pixels_at = little_endian_at(bytes, 10, 4);
-  const uint32_t header_size = little_endian_at(bytes, 14, 4);
+  layout.header_size = little_endian_at(bytes, 14, 4);
   // The rows come after the headers: the file header's 14 bytes and the
   // picture's.
-  if (layout.pixels_at < 14 + size_t(header_size)) return std::nullopt;
+  if (layout.pixels_at < kFileHeader + layout.header_size) return std::nullopt;
   long long width = 0, height = 0;
-  unsigned bits = 0;
-  if (header_size == 12) {
+  if (layout.header_size == 12) {
     if (bytes.size() < 26) return std::nullopt;
     layout.core = true;
     width = little_endian_at(bytes, 18, 2);
     height = little_endian_at(bytes, kCoreHeightAt, 2);
-    bits = little_endian_at(bytes, 24, 2);
+    layout.bits = little_endian_at(bytes, 24, 2);
   } else {
     if (bytes.size() < 30) return std::nullopt;
     width = int32_t(little_endian_at(bytes, 18, 4));
     height = int32_t(little_endian_at(bytes, kHeightAt, 4));
-    bits = little_endian_at(bytes, 28, 2);
+    layout.bits = little_endian_at(bytes, 28, 2);
   }
   if (width <= 0 || height == 0) return std::nullopt;
-  switch (bits) {
+  switch (layout.bits) {
     case 1:
     case 4:
     case 8:
@@ -85,16 +97,73 @@ std::optional<BmpLayout> layout_of(std::span<const uint8_t> bytes) {
   layout.top_down = height < 0;
   layout.width = static_cast<unsigned long>(width);
   layout.height = static_cast<unsigned long>(height < 0 ? -height : height);
-  layout.row_bytes = (size_t(width) * bits + 7) / 8;
-  layout.stride = (size_t(width) * bits + 31) / 32 * 4;
+  layout.row_bytes = (size_t(width) * layout.bits + 7) / 8;
+  layout.stride = (size_t(width) * layout.bits + 31) / 32 * 4;
   return layout;
+}
+
+// The palette entries between a palette picture's headers and its rows.
+size_t palette_entries(const BmpLayout& layout) {
+  if (layout.bits > 8) return 0;
+  return (layout.pixels_at - kFileHeader - layout.header_size) / (layout.core ? 3 : 4);
+}
+
+// stb_image takes a palette picture's colours from a table on its stack
+// and fills only the entries the file gives, so a pixel whose index goes
+// past them would show whatever the stack held. The kept copy's palette is
+// therefore always 256 entries, the file's first and then black, after a
+// 40-byte picture header of the file's own fields (the 12-byte header of
+// the first BMPs, whose palette entries are three bytes, is rewritten into
+// it).
+std::vector<uint8_t> headers_with_whole_palette(std::span<const uint8_t> bytes, const BmpLayout& layout) {
+  constexpr size_t kEntries = 256, kPaletteAt = kFileHeader + kInfoHeader;
+  std::vector<uint8_t> headers(kPaletteAt + kEntries * 4, 0);
+  std::copy_n(bytes.begin(), kFileHeader, headers.begin());
+  put_little_endian(headers, 10, uint32_t(headers.size()), 4);
+  put_little_endian(headers, 14, uint32_t(kInfoHeader), 4);
+  put_little_endian(headers, 18, uint32_t(layout.width), 4);
+  put_little_endian(headers, kHeightAt, uint32_t(layout.height), 4);  // the caller sets the kept rows
+  put_little_endian(headers, 26, 1, 2);                               // planes
+  put_little_endian(headers, 28, layout.bits, 2);
+  // Compression: the first BMPs had none; stb_image refuses any other.
+  if (!layout.core) put_little_endian(headers, 30, little_endian_at(bytes, 30, 4), 4);
+  const size_t palette_at = kFileHeader + layout.header_size, entry = layout.core ? 3 : 4;
+  const size_t given = std::min(kEntries, palette_entries(layout));
+  for (size_t i = 0; i < given; ++i)
+    std::copy_n(bytes.begin() + long(palette_at + i * entry), 3, headers.begin() + long(kPaletteAt + i * 4));
+  return headers;
+}
+
+// Whether the kept copy has the headers above. stb_image refuses a palette
+// of none or of more than 256 entries (it counts those of the 12-byte header
+// four short), and such a file is left for it to refuse.
+bool palette_rewritten(const BmpLayout& layout) {
+  const size_t entries = palette_entries(layout);
+  return entries >= 1 && entries <= (layout.core ? 260u : 256u);
+}
+
+// The file's own headers, or for a palette picture those above, followed
+// by where its kept rows go.
+std::vector<uint8_t> kept_headers(std::span<const uint8_t> bytes, const BmpLayout& layout) {
+  if (palette_rewritten(layout)) return headers_with_whole_palette(bytes, layout);
+  return {bytes.begin(), bytes.begin() + long(layout.pixels_at)};
 }
 
 }  // namespace
 
 bool is_bmp(std::span<const uint8_t> bytes) {
   if (bytes.size() < 6 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  return little_endian_at(bytes, 2, 4) == bytes.size();
+  // A file cut short still gives the length it had.
+  return little_endian_at(bytes, 2, 4) >= bytes.size();
+}
+
+bool bmp_headers_cut(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kFileHeader + 4) return true;
+  const uint32_t header_size = little_endian_at(bytes, 14, 4);
+  if (!header_size_known(header_size)) return false;
+  if (bytes.size() < kFileHeader + header_size) return true;
+  const std::optional<BmpLayout> layout = layout_of(bytes);
+  return layout && layout->pixels_at > bytes.size();
 }
 
 std::optional<PictureSize> bmp_size(std::span<const uint8_t> bytes) {
@@ -118,9 +187,10 @@ RgbaPixels decode_bmp(std::span<const uint8_t> bytes) {
   // the end of its data.
   const size_t kept_rows = std::min<size_t>(layout->height, kKeptPictureHeight);
   const size_t first_kept = layout->top_down ? 0 : layout->height - kept_rows;  // in the file's order
-  std::vector<uint8_t> kept(layout->pixels_at + kept_rows * layout->stride, 0);
-  std::copy_n(bytes.begin(), layout->pixels_at, kept.begin());
-  if (layout->core)
+  std::vector<uint8_t> kept = kept_headers(bytes, *layout);
+  const size_t kept_rows_at = kept.size();
+  kept.resize(kept_rows_at + kept_rows * layout->stride, 0);
+  if (layout->core && !palette_rewritten(*layout))
     put_little_endian(kept, kCoreHeightAt, uint32_t(kept_rows), 2);
   else
     put_little_endian(kept, kHeightAt, layout->top_down ? uint32_t(-int32_t(kept_rows)) : uint32_t(kept_rows),
@@ -129,7 +199,7 @@ RgbaPixels decode_bmp(std::span<const uint8_t> bytes) {
   if (rows_from < bytes.size())
     std::copy_n(bytes.begin() + long(rows_from),
                 std::min(kept_rows * layout->stride, bytes.size() - rows_from),
-                kept.begin() + long(layout->pixels_at));
+                kept.begin() + long(kept_rows_at));
   pixels.cut_short =
       bytes.size() - layout->pixels_at < layout->stride * (layout->height - 1) + layout->row_bytes;
 

@@ -38,6 +38,9 @@ struct ScanPlan {
   unsigned long long blocks; /* as libjpeg lays the scan out */
 };
 
+/* What libjpeg holds of a Huffman table, as the markers so far define it. */
+enum HuffmanTable { TABLE_NONE, TABLE_GOOD, TABLE_BAD };
+
 struct Walk {
   int framed, arithmetic, progressive;
   unsigned width, height;
@@ -48,7 +51,23 @@ struct Walk {
   int too_many_scans;
   struct ScanPlan plan[FLEET_JPEG_MOST_SCANS];
   unsigned long long data_bytes;
-  double work; /* nanoseconds of this machine's decoding, at worst */
+  double work;          /* nanoseconds of this machine's decoding, at worst */
+  double interval_work; /* the part of it for restart intervals decoded from nothing */
+  /* libjpeg decodes a progressive file, or one whose first scan leaves a
+     component out, whole into a buffer of every coefficient of the picture
+     before giving a row. */
+  int whole_buffered;
+  unsigned long long coefficient_bytes;
+  /* Huffman tables: [0] DC, [1] AC, by number. */
+  enum HuffmanTable huffman[2][NUM_HUFF_TBLS];
+  /* A scan goes over coefficients that earlier scans left complete, as no
+     encoder writes them. */
+  int repeats;
+  signed char coefficient_bits[MAX_COMPONENTS][DCTSIZE2]; /* progressive: -1 before a first pass */
+  int sequential_scans[MAX_COMPONENTS];
+  /* Why libjpeg will refuse the file once its buffer is filled: a marker
+     after the first scan of a whole-buffered file that it refuses. */
+  const char* refused_later;
 };
 
 /* What decoding costs at worst, in nanoseconds of the development machine
@@ -79,12 +98,18 @@ struct Walk {
 #define ARITHMETIC_BLOCK 16.0              /* every block of an AC scan... */
 #define ARITHMETIC_FIRST_COEFFICIENT 180.0 /* ...each coefficient of a first pass... */
 #define ARITHMETIC_REFINE_COEFFICIENT 8.0  /* ...or of a refinement */
+/* A whole-buffered picture's coefficients: libjpeg asks for them at once
+   and zeroes each row of blocks as a scan first reaches it, and every page
+   is then first touched (seen: 5 to 9 ns a byte on a busy machine, where
+   the other costs here came to about twice their quiet ones). */
+#define COEFFICIENT_BUFFER_BYTE 4.0
 
 /* The work allowed for the largest picture: 0.7 s at worst, and about two
-   thirds of that in practice, as the constants are upper bounds. A valid
-   picture of 4096 x 4096 pixels in libjpeg's progressive script, as
-   detailed as the data-file cap allows, is costed at about 0.65 s (it
-   takes 0.45 s); one of the game's size, at a few milliseconds. A smaller
+   thirds of that in practice, as the constants are upper bounds. A
+   baseline picture of 4096 x 4096 pixels as detailed as the data-file cap
+   allows is costed at about 0.25 s; a flat one in libjpeg's progressive
+   script at 0.57 s, most of it its coefficients, and a detailed one is
+   refused; one of the game's size, at a few milliseconds. A smaller
    largest side allows work in proportion to its area. */
 static double most_work(unsigned largest_side) {
   const double side = largest_side / 4096.0;
@@ -186,7 +211,8 @@ static void lay_out(const struct Walk* w, struct ScanPlan* plan, const int* in_s
 
 static double scan_work(const struct Walk* w, const struct ScanPlan* plan, unsigned long long blocks,
                         unsigned long long mcus, unsigned long long blocks_in_mcu,
-                        unsigned long long data_bytes) {
+                        unsigned long long data_bytes, double* interval_work) {
+  *interval_work = 0;
   const int dc = !w->progressive || plan->Ss == 0;
   const int refine = w->progressive && plan->Ah != 0;
   const double band = !w->progressive ? 64 : dc ? 1 : plan->Se >= plan->Ss ? plan->Se - plan->Ss + 1 : 0;
@@ -199,28 +225,152 @@ static double scan_work(const struct Walk* w, const struct ScanPlan* plan, unsig
                 band * (refine ? ARITHMETIC_REFINE_COEFFICIENT : ARITHMETIC_FIRST_COEFFICIENT));
   }
   const unsigned long long intervals = w->restart_interval ? round_up(mcus, w->restart_interval) : 1;
+  *interval_work =
+      (double)(intervals * blocks_in_mcu) * (HUFFMAN_EMPTY_BLOCK + band * HUFFMAN_EMPTY_COEFFICIENT);
   return n * (HUFFMAN_BLOCK + band * HUFFMAN_COEFFICIENT) +
-         (double)data_bytes * (refine ? HUFFMAN_REFINE_BYTE : HUFFMAN_FIRST_BYTE) +
-         (double)(intervals * blocks_in_mcu) * (HUFFMAN_EMPTY_BLOCK + band * HUFFMAN_EMPTY_COEFFICIENT);
+         (double)data_bytes * (refine ? HUFFMAN_REFINE_BYTE : HUFFMAN_FIRST_BYTE) + *interval_work;
+}
+
+/* libjpeg refuses the file at this marker. Before the first scan it does
+   so at once; a whole-buffered file has had every scan before decoded into
+   its buffer by then, so the walk refuses it first. 0, as the walk ends. */
+static int refused_at(struct Walk* w, const char* why) {
+  if (w->scans > 0 && w->whole_buffered && !w->refused_later) w->refused_later = why;
+  return 0;
+}
+
+static const char* const kUndefinedTable = "a scan uses a Huffman table the file does not define";
+static const char* const kDamagedTables = "its Huffman tables are damaged";
+static const char* const kDamagedScan = "one of its scan headers is damaged";
+static const char* const kRefusedMarker = "a marker after its first scan is one libjpeg refuses";
+
+/* A Huffman table as libjpeg builds it for decoding: no more codes of a
+   length than that length can hold beside the shorter ones, none of them
+   all ones, and a DC table's symbols no more than 15 bits. */
+static enum HuffmanTable huffman_table(const uint8_t* counts, const uint8_t* symbols, unsigned count,
+                                       int dc) {
+  unsigned long code = 0;
+  for (int length = 1; length <= 16; ++length) {
+    code += counts[length - 1];
+    if (counts[length - 1] && code >= 1ul << length) return TABLE_BAD;
+    code <<= 1;
+  }
+  for (unsigned i = 0; dc && i < count; ++i)
+    if (symbols[i] > 15) return TABLE_BAD;
+  return TABLE_GOOD;
+}
+
+/* The tables of a DHT segment; 0 where libjpeg refuses it. */
+static int read_huffman_tables(struct Walk* w, const uint8_t* segment, unsigned length) {
+  unsigned left = length - 2;
+  const uint8_t* at = segment + 2;
+  while (left > 16) {
+    const int index = at[0], ac = (index & 0x10) != 0, number = ac ? index - 0x10 : index;
+    unsigned count = 0;
+    for (int i = 1; i <= 16; ++i) count += at[i];
+    left -= 17;
+    if (count > 256 || count > left) return refused_at(w, kDamagedTables);
+    if (number >= NUM_HUFF_TBLS) return refused_at(w, kDamagedTables);
+    w->huffman[ac][number] = huffman_table(at + 1, at + 17, count, !ac);
+    at += 17 + count;
+    left -= count;
+  }
+  return left == 0 ? 1 : refused_at(w, kDamagedTables);
+}
+
+/* Whether a scan may use Huffman table `number` of its class: 0 where
+   libjpeg refuses it. */
+static int table_usable(struct Walk* w, int ac, int number) {
+  if (number >= NUM_HUFF_TBLS || w->huffman[ac][number] == TABLE_NONE) return refused_at(w, kUndefinedTable);
+  if (w->huffman[ac][number] == TABLE_BAD) return refused_at(w, kDamagedTables);
+  return 1;
+}
+
+/* The tables a Huffman-coded scan decodes with: a sequential scan both of
+   each component's, a progressive one those of its band, a DC refinement
+   none. */
+static int scan_tables_usable(struct Walk* w, const struct ScanPlan* plan, const uint8_t* selectors) {
+  if (w->arithmetic) return 1;
+  for (int i = 0; i < plan->components; ++i) {
+    const int dc = selectors[2 * i] >> 4, ac = selectors[2 * i] & 15;
+    const int uses_dc = !w->progressive || (plan->Ss == 0 && plan->Ah == 0);
+    const int uses_ac = !w->progressive || plan->Ss != 0;
+    if ((uses_dc && !table_usable(w, 0, dc)) || (uses_ac && !table_usable(w, 1, ac))) return 0;
+  }
+  return 1;
+}
+
+/* A progressive scan's band and successive approximation as libjpeg takes
+   them: the DC band alone or AC coefficients of one component, and a
+   refinement of one bit. */
+static int progression_valid(const struct ScanPlan* plan) {
+  if (plan->Ss == 0 ? plan->Se != 0 : plan->Ss > plan->Se || plan->Se >= DCTSIZE2 || plan->components != 1)
+    return 0;
+  return (plan->Ah == 0 || plan->Al == plan->Ah - 1) && plan->Al <= 13;
+}
+
+/* Whether the scan goes over coefficients that earlier scans left
+   complete: a progressive band refined from another bit than the last
+   scan of it left (libjpeg only warns), or a sequential component scanned
+   again. */
+static void note_repeats(struct Walk* w, const struct ScanPlan* plan, const int* in_scan) {
+  for (int i = 0; i < plan->components; ++i) {
+    const int c = in_scan[i];
+    if (!w->progressive) {
+      if (w->sequential_scans[c]++) w->repeats = 1;
+      continue;
+    }
+    for (int k = plan->Ss; k <= plan->Se && k < DCTSIZE2; ++k) {
+      signed char* bits = &w->coefficient_bits[c][k];
+      if (plan->Ah != (*bits < 0 ? 0 : *bits)) w->repeats = 1;
+      *bits = (signed char)plan->Al;
+    }
+  }
+}
+
+/* Every coefficient of the picture, as libjpeg buffers a whole-buffered
+   file: each component's blocks, in whole MCUs. */
+static unsigned long long coefficient_buffer(const struct Walk* w) {
+  unsigned long long bytes = 0;
+  for (int c = 0; c < w->components; ++c) {
+    const unsigned long long across = round_up((unsigned long long)w->width * w->h[c], 8ull * w->max_h);
+    const unsigned long long down = round_up((unsigned long long)w->height * w->v[c], 8ull * w->max_v);
+    bytes += round_up(across, w->h[c]) * w->h[c] * round_up(down, w->v[c]) * w->v[c] * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
+/* The first scan: whether libjpeg buffers the whole picture, and the
+   standard tables it gives a sequential Huffman-coded file for the first
+   two table numbers of each class that the file leaves undefined. */
+static void first_scan(struct Walk* w, int components) {
+  w->whole_buffered = w->progressive || components < w->components;
+  if (w->whole_buffered) {
+    w->coefficient_bytes = coefficient_buffer(w);
+    w->work += (double)w->coefficient_bytes * COEFFICIENT_BUFFER_BYTE;
+  }
+  for (int ac = 0; ac < 2 && !w->progressive; ++ac)
+    for (int number = 0; number < 2; ++number)
+      if (w->huffman[ac][number] == TABLE_NONE) w->huffman[ac][number] = TABLE_GOOD;
 }
 
 /* A scan header; 0 where libjpeg would refuse it, or past the most scans. */
 static int read_scan(struct Walk* w, const uint8_t* segment, unsigned length, unsigned long long data_bytes) {
   if (!w->framed || length < 3) return 0;
   const int count = segment[2];
-  if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2u * count) return 0;
+  if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2u * count) return refused_at(w, kDamagedScan);
   if (w->scans == FLEET_JPEG_MOST_SCANS) {
     w->too_many_scans = 1;
     return 0;
   }
-  struct ScanPlan* plan = &w->plan[w->scans++];
+  struct ScanPlan* plan = &w->plan[w->scans];
   int in_scan[MAX_COMPS_IN_SCAN];
   plan->components = count;
   for (int i = 0; i < count; ++i) {
     int found = -1;
     for (int c = 0; c < w->components && found < 0; ++c)
       if (w->id[c] == segment[3 + 2 * i]) found = c;
-    if (found < 0) return 0;
+    if (found < 0) return refused_at(w, kDamagedScan);
     in_scan[i] = found;
   }
   const uint8_t* tail = segment + 3 + 2 * count;
@@ -228,10 +378,22 @@ static int read_scan(struct Walk* w, const uint8_t* segment, unsigned length, un
   plan->Se = tail[1];
   plan->Ah = tail[2] >> 4;
   plan->Al = tail[2] & 15;
+  /* libjpeg refuses a first scan it cannot decode at once, in its own
+     words; a later one only after the scans before it. */
+  if (w->scans == 0) {
+    first_scan(w, count);
+  } else {
+    if (w->progressive && !progression_valid(plan)) return refused_at(w, kDamagedScan);
+    if (!scan_tables_usable(w, plan, segment + 4)) return 0;
+  }
+  ++w->scans;
+  note_repeats(w, plan, in_scan);
   unsigned long long mcus = 0, blocks_in_mcu = 0;
   lay_out(w, plan, in_scan, &mcus, &blocks_in_mcu);
   w->data_bytes += data_bytes;
-  w->work += scan_work(w, plan, mcus * blocks_in_mcu, mcus, blocks_in_mcu, data_bytes);
+  double interval_work = 0;
+  w->work += scan_work(w, plan, mcus * blocks_in_mcu, mcus, blocks_in_mcu, data_bytes, &interval_work);
+  w->interval_work += interval_work;
   return 1;
 }
 
@@ -239,10 +401,15 @@ static int read_scan(struct Walk* w, const uint8_t* segment, unsigned length, un
    first thing libjpeg would refuse; libjpeg stops there too, and it is
    watched as it decodes for a scan the walk did not see. */
 static void walk(const uint8_t* bytes, size_t size, struct Walk* w) {
+  memset(w->coefficient_bits, -1, sizeof w->coefficient_bits);
   size_t at = 2; /* past the start marker */
   for (;;) {
     const int marker = next_marker(bytes, size, &at);
-    if (marker < 0 || marker == 0xD9 || marker == 0xD8) return;
+    if (marker < 0 || marker == 0xD9) return;
+    if (marker == 0xD8) {
+      refused_at(w, kRefusedMarker);
+      return;
+    }
     if (is_restart(marker) || marker == 0x01) continue; /* no length, skipped */
     if (at + 2 > size) return;
     const unsigned length = two_bytes(bytes + at);
@@ -262,10 +429,16 @@ static void walk(const uint8_t* bytes, size_t size, struct Walk* w) {
       case 0xC2:
       case 0xC9:
       case 0xCA:
-        if (!read_frame(w, marker, segment, length)) return;
+        if (!read_frame(w, marker, segment, length)) {
+          refused_at(w, kRefusedMarker);
+          return;
+        }
         break;
       case 0xDD: /* the restart interval, for the scans that follow */
-        if (length != 4) return;
+        if (length != 4) {
+          refused_at(w, kRefusedMarker);
+          return;
+        }
         w->restart_interval = two_bytes(segment + 2);
         break;
       case 0xDA: {
@@ -275,13 +448,26 @@ static void walk(const uint8_t* bytes, size_t size, struct Walk* w) {
         break;
       }
       case 0xC4:
+        if (!read_huffman_tables(w, segment, length)) return;
+        break;
       case 0xCC:
-      case 0xDB: break; /* tables */
+      case 0xDB: break; /* other tables */
       default:
         if (skipped) break; /* application segments, comments, DNL */
-        return;             /* another coding process or an unknown marker: libjpeg refuses it */
+        /* another coding process or an unknown marker: libjpeg refuses it */
+        refused_at(w, kRefusedMarker);
+        return;
     }
   }
+}
+
+/* What makes a file's work more than is allowed, as the player is told. */
+static const char* why_too_costly(const struct Walk* w) {
+  /* Scans no encoder writes: the same coefficients again, or restart
+     intervals there and empty, which libjpeg decodes from nothing. */
+  if (w->repeats || w->interval_work * 2 > w->work) return "its scans go over the picture too many times";
+  if (w->arithmetic) return "an arithmetic-coded picture this large would take too long to decode";
+  return "a picture this large and detailed would take too long to decode";
 }
 
 /* ---- Decoding ---- */
@@ -372,7 +558,8 @@ static void decode(struct Decoder* d, const uint8_t* bytes, size_t size, unsigne
     return;
   }
   if (w->too_many_scans) refuse(d, "it has more than " NUMBER_TEXT(FLEET_JPEG_MOST_SCANS) " scans");
-  if (w->work > most_work(largest_side)) refuse(d, "its scans go over the picture too many times");
+  if (w->refused_later) refuse(d, w->refused_later);
+  if (w->work > most_work(largest_side)) refuse(d, why_too_costly(w));
   /* Scan headers with no data after them: libjpeg would make a grey
      picture of the whole size out of nothing. */
   if (w->data_bytes == 0) refuse(d, "it holds no picture data");

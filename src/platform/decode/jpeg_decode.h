@@ -32,8 +32,9 @@ struct FleetJpeg {
 
 /* Follows the file's markers first: more than FLEET_JPEG_MOST_SCANS scans,
    scans that would take too long to decode (the work allowed grows with the
-   area of largest_side), or scans with no data at all are refused before
-   anything is decoded, and so is a side over largest_side. libjpeg's errors
+   area of largest_side), scans with no data at all, or what libjpeg would
+   refuse only once a whole-decoded file's earlier scans are decoded are
+   refused before anything is decoded, and so is a side over largest_side. libjpeg's errors
    and its limits refuse the picture; its warnings are not printed, and the
    first that says the data ends early or is corrupt is the damage. */
 void fleet_jpeg_decode(const uint8_t* bytes, size_t size, unsigned largest_side, struct FleetJpeg* out);

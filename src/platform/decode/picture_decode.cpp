@@ -42,9 +42,11 @@ Page page_from_rgba(const RgbaPixels& pixels) {
 }
 
 const char* const kCutShort = "its data ends before its last row";
+const char* const kCutInHeaders = "its data ends before its first row";
 
 // BMP: the size from the header, then the kept part of the pixels.
 DecodedPicture decode_bmp_picture(std::span<const uint8_t> bytes) {
+  if (bmp_headers_cut(bytes)) return refused(kCutInHeaders);
   const std::optional<PictureSize> size = bmp_size(bytes);
   if (!size) return refused(kUndecodable);
   if (size->width > kLargestPictureSide || size->height > kLargestPictureSide)

@@ -30,10 +30,11 @@ struct DecodedPicture {
 };
 
 // The decoder follows the file's signature: PNG (libpng), JPEG (FF D8,
-// libjpeg) or BMP ("BM" with a matching size, stb_image); anything else is
-// refused, as the game ships no picture in another format. Pixels are
-// 0xFFRRGGBB. No page when the bytes do not decode, declare a side over
-// kLargestPictureSide, go past a decoder's limits, or do not fit in memory.
+// libjpeg) or BMP ("BM" with a length no less than the file's, stb_image);
+// anything else is refused, as the game ships no picture in another format.
+// Pixels are 0xFFRRGGBB. No page when the bytes do not decode, declare a
+// side over kLargestPictureSide, go past a decoder's limits, or do not fit
+// in memory.
 DecodedPicture decode_picture(std::span<const uint8_t> bytes);
 
 }  // namespace fleet

@@ -23,8 +23,11 @@ struct RgbaPixels {
   bool cut_short = false;  // the file ends before the picture's last row: what is missing is zeros
 };
 
-// "BM" and the file's length in bytes 2..5, as every BMP writer puts it.
+// "BM" and the file's length in bytes 2..5, as every BMP writer puts it: no
+// less than the bytes there are, as a file cut short has more.
 bool is_bmp(std::span<const uint8_t> bytes);
+// Whether the file ends before its headers and palette do.
+bool bmp_headers_cut(std::span<const uint8_t> bytes);
 // The picture's size, whichever way up its rows are stored.
 std::optional<PictureSize> bmp_size(std::span<const uint8_t> bytes);
 // Only the top-left kKeptPictureWidth x kKeptPictureHeight of the picture,

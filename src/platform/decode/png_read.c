@@ -112,11 +112,32 @@ static size_t kept_filtered_bytes(unsigned width, unsigned height, unsigned kept
    have ten thousand blocks and one for every 4 KiB of its rows. */
 static unsigned long most_blocks(size_t filtered_bytes) { return 10000 + filtered_bytes / 4096; }
 
+/* What a block's header costs zlib, in bits of the header and a fixed part
+   for the block: it decodes every bit of the header, and builds its tables
+   from the codes the header gives (seen, in one inflate: 13 ns a block with
+   the fixed codes, 550 ns one with an empty table of its own (94 bits), 2.7
+   us one with all 286 literal and length codes and all 30 distances (706
+   bits)). A picture's rows may be preceded or cut up by ten thousand small
+   tables, and by a bit of table for every 8 bytes of its rows: an encoder
+   that flushes twice a row writes a table of about 700 bits at most every
+   row, a few thousand in a picture of the largest size. Past that, tables
+   alone took a fifth of a second, beside the longest rows. */
+#define TABLE_BLOCK_BITS 128
+static unsigned long long most_table_bits(size_t filtered_bytes) {
+  return 10000ull * (128 + TABLE_BLOCK_BITS) + filtered_bytes / 8;
+}
+
+/* Where inflate is in the stream, in bits: the bytes it took less those of
+   the last byte it has not used. */
+static unsigned long long bits_taken(const z_stream* z) {
+  return (unsigned long long)z->total_in * 8 - (unsigned)(z->data_type & 63);
+}
+
 /* Goes through the image data with zlib before libpng does, as far as the
-   kept rows need, counting its blocks; a picture read whole must also end
-   there. The cost is a second inflate of the kept rows, and a file that
-   would take seconds is refused before libpng sees it. Damaged data is
-   left for libpng to name. */
+   kept rows need, counting its blocks and costing their headers; a picture
+   read whole must also end there. The cost is a second inflate of the kept
+   rows, and a file that would take seconds is refused before libpng sees
+   it. Damaged data is left for libpng to name. */
 static void check_image_data(struct Decoder* d, size_t needed, int whole) {
   z_stream z;
   memset(&z, 0, sizeof z);
@@ -124,8 +145,10 @@ static void check_image_data(struct Decoder* d, size_t needed, int whole) {
   unsigned char sink[1 << 14];
   const size_t wanted = needed + (whole ? 1 : 0);
   const unsigned long blocks_allowed = most_blocks(needed);
+  const unsigned long long table_bits_allowed = most_table_bits(needed);
   size_t produced = 0;
   unsigned long blocks = 0;
+  unsigned long long block_at = 16, table_bits = 0; /* the first block follows the zlib header */
   int in_data = 0, ended = 0;
   for (size_t at = 8; !ended && produced < wanted && d->size - at >= 12;) {
     const size_t length = big_endian_at(d->bytes + at);
@@ -138,14 +161,20 @@ static void check_image_data(struct Decoder* d, size_t needed, int whole) {
         const size_t room = wanted - produced < sizeof sink ? wanted - produced : sizeof sink;
         z.next_out = sink;
         z.avail_out = (uInt)room;
-        const int result = inflate(&z, Z_BLOCK);
+        /* Z_TREES: back at the end of each block's header as well */
+        const int result = inflate(&z, Z_TREES);
         produced += room - z.avail_out;
-        if (z.data_type & 128) ++blocks; /* at the end of a block */
-        if (blocks > blocks_allowed) {
+        if (z.data_type & 128) { /* at the end of a block */
+          ++blocks;
+          block_at = bits_taken(&z);
+        }
+        if (z.data_type & 256) table_bits += bits_taken(&z) - block_at + TABLE_BLOCK_BITS;
+        if (blocks > blocks_allowed || table_bits > table_bits_allowed) {
           inflateEnd(&z);
           refuse(d, "its image data has far more deflate blocks than its rows need");
         }
-        if (result != Z_OK) {
+        /* A stop at a header or a block's end may take no byte: not the end */
+        if (result != Z_OK && result != Z_BUF_ERROR) {
           ended = 1;
           break;
         }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace fleet {
@@ -93,8 +94,9 @@ struct Codebook {
 
 // Null when the book breaks a rule, and before its lengths are read when
 // it has more than `most_entries` entries; `largest` keeps the most entries
-// of a book seen.
-std::optional<Codebook> read_codebook(Bits& bits, long most_entries, long& largest) {
+// of a book seen. `refusal` names a book libvorbis would take but could not
+// decode with.
+std::optional<Codebook> read_codebook(Bits& bits, long most_entries, long& largest, std::string& refusal) {
   if (bits.read(24) != 0x564342) return std::nullopt;
   Codebook book;
   book.dimensions = bits.read(16);
@@ -128,6 +130,12 @@ std::optional<Codebook> read_codebook(Bits& bits, long most_entries, long& large
   book.lookup = int(bits.read(4));
   if (book.lookup == 0) return book;
   if (book.lookup != 1 && book.lookup != 2) return std::nullopt;
+  // libvorbis's count of a type 1 lookup's values never ends for a book of
+  // no dimensions, and such a book has no vector to look up.
+  if (book.dimensions == 0) {
+    refusal = "its setup declares a codebook of 0 dimensions with a lookup";
+    return std::nullopt;
+  }
   bits.read(32);  // the least value
   bits.read(32);  // the step between values
   const int64_t value_bits = bits.read(4) + 1;
@@ -200,6 +208,11 @@ bool read_floor1(Bits& bits, const std::vector<Codebook>& books) {
   return std::adjacent_find(points.begin(), points.end()) == points.end();
 }
 
+// What a book a residue reads words of must have and does not.
+std::string lacks(const Codebook& book) {
+  return book.dimensions == 0 ? "no dimensions" : book.entries == 0 ? "no entries" : "";
+}
+
 bool read_residue(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSize& size) {
   const auto book_count = int64_t(books.size());
   bits.read(24);  // begin
@@ -223,12 +236,26 @@ bool read_residue(Bits& bits, const std::vector<Codebook>& books, VorbisSetupSiz
   for (int64_t i = 0; i < book_slots; ++i) {
     const int64_t b = bits.read(8);
     if (b < 0 || b >= book_count || books[std::size_t(b)].lookup == 0) return false;
+    // Each word of a stage's book fills as many values as the book has
+    // dimensions: libvorbis divides a partition by them, or loops on a
+    // partition that a word of none never fills; a book of no entries has
+    // no word at all.
+    if (std::string lack = lacks(books[std::size_t(b)]); !lack.empty()) {
+      size.refusal = "its residue decodes with codebook " + std::to_string(b) + ", which has " + lack;
+      return false;
+    }
   }
   if (class_book >= book_count) return false;
   // The classifications of a partition are read as one word of the class
   // book: it must have an entry for every combination.
   const Codebook& classes = books[std::size_t(class_book)];
-  if (classes.dimensions < 1) return false;
+  if (std::string lack = lacks(classes); !lack.empty()) {
+    size.refusal = "its residue classifies by codebook " + std::to_string(class_book) + ", which has " + lack;
+    return false;
+  }
+  // libvorbis spells each word out into a row of the book's dimensions,
+  // however few classes there are.
+  size.most_class_dimensions = std::max(size.most_class_dimensions, int(classes.dimensions));
   int64_t words = 1;
   for (int64_t d = 0; d < classes.dimensions; ++d) {
     words *= classifications;
@@ -303,7 +330,7 @@ VorbisSetupSize read_vorbis_setup(std::span<const uint8_t> packet, int channels,
   if (book_count < 1) return size;
   size.codebooks = int(book_count);
   for (int64_t i = 0; i < book_count; ++i) {
-    const std::optional<Codebook> book = read_codebook(bits, most_entries, size.most_entries);
+    const std::optional<Codebook> book = read_codebook(bits, most_entries, size.most_entries, size.refusal);
     if (!book) return size;
     books.push_back(*book);
     size.most_lookup_values = std::max<long>(size.most_lookup_values, long(book->lookup_values));
@@ -355,68 +382,219 @@ VorbisSetupSize read_vorbis_setup(std::span<const uint8_t> packet, int channels,
 
 namespace {
 
-std::string setup_problem(const VorbisSetupSize& size) {
+// What the headers of every link read so far hold together: the sizes
+// that go with memory are summed, since libvorbisfile keeps every link's
+// codebooks until the file is closed; the others are the most of a link.
+struct FileSize {
+  VorbisSetupSize setup;
+  int64_t comments = 0;
+  int64_t comment_bytes = 0;
+
+  void add(const VorbisSetupSize& link) {
+    setup.codebooks = std::max(setup.codebooks, link.codebooks);
+    setup.most_entries = std::max(setup.most_entries, link.most_entries);
+    setup.most_dimensions = std::max(setup.most_dimensions, link.most_dimensions);
+    setup.most_lookup_values = std::max(setup.most_lookup_values, link.most_lookup_values);
+    setup.most_class_dimensions = std::max(setup.most_class_dimensions, link.most_class_dimensions);
+    setup.most_floor0_order = std::max(setup.most_floor0_order, link.most_floor0_order);
+    setup.entries += link.entries;
+    setup.lookup_values += link.lookup_values;
+    setup.vector_values += link.vector_values;
+    setup.residue_words += link.residue_words;
+  }
+};
+
+std::string bounds_problem(const FileSize& size) {
   const VorbisBounds& b = kVorbisBounds;
+  const VorbisSetupSize& s = size.setup;
   struct Limit {
     int64_t value, bound;
     const char *before, *after;  // "its setup declares" 256 "codebooks", more than 128
   };
   const Limit limits[] = {
-      {size.codebooks, b.codebooks, "its setup declares", "codebooks"},
-      {size.most_entries, b.entries, "its setup declares a codebook of", "entries"},
-      {size.most_dimensions, b.dimensions, "its setup declares a codebook of", "dimensions"},
-      {size.entries, b.total_entries, "its codebooks hold", "entries in all"},
-      {size.lookup_values, b.lookup_values, "its codebooks hold", "lookup values in all"},
-      {size.vector_values, b.vector_values, "its codebooks expand to", "values in all"},
-      {size.residue_words, b.residue_words, "its residues classify by", "words in all"},
+      {s.codebooks, b.codebooks, "its setup declares", "codebooks"},
+      {s.most_entries, b.entries, "its setup declares a codebook of", "entries"},
+      {s.most_dimensions, b.dimensions, "its setup declares a codebook of", "dimensions"},
+      {s.entries, b.total_entries, "its codebooks hold", "entries in all"},
+      {s.lookup_values, b.lookup_values, "its codebooks hold", "lookup values in all"},
+      {s.vector_values, b.vector_values, "its codebooks expand to", "values in all"},
+      {s.residue_words, b.residue_words, "its residues classify by", "words in all"},
+      {s.most_class_dimensions, b.dimensions, "its residue classifies by a codebook of", "dimensions"},
+      {size.comments, b.comments, "it holds", "comments"},
+      {size.comment_bytes, b.comment_bytes, "its comments hold", "bytes in all"},
   };
   for (const Limit& l : limits)
     if (l.value > l.bound)
       return std::string(l.before) + " " + std::to_string(l.value) + " " + l.after + ", more than " +
              std::to_string(l.bound);
-  return size.whole ? "" : "its Vorbis headers are damaged";
+  return "";
 }
 
-// The pages from one offset on, as libvorbisfile's reader finds them: it
-// skips what is not a page whose checksum holds.
-class PageWalk {
- public:
-  PageWalk(std::span<const uint8_t> bytes, std::size_t from) : bytes_(bytes), fed_(from), at_(from) {
-    ogg_sync_init(&sync_);
-  }
-  ~PageWalk() { ogg_sync_clear(&sync_); }
-  PageWalk(const PageWalk&) = delete;
-  PageWalk& operator=(const PageWalk&) = delete;
+// The cost of the decoder's work for the stream's shape, which the bounds
+// on its headers leave open.
+std::string work_problem(const VorbisIdentification& id, const VorbisSetupSize& size) {
+  if (size.most_floor0_order == 0) return "";
+  const int64_t per_second = int64_t(id.channels) * id.rate;
+  if (per_second > kVorbisBounds.floor0_samples_per_second)
+    return "it declares " + std::to_string(id.channels) + " channels at " + std::to_string(id.rate) +
+           " samples a second with a floor of type 0, " + std::to_string(per_second) +
+           " samples a second to decode, more than " +
+           std::to_string(kVorbisBounds.floor0_samples_per_second);
+  // Each block turns every coefficient of its curve into a cosine, which
+  // for the far values a codebook can give takes the slow road: short
+  // blocks of a high order cost far more than their samples.
+  const int64_t coefficients = per_second * size.most_floor0_order / (id.short_block / 2);
+  if (coefficients > kVorbisBounds.floor0_coefficients_per_second)
+    return "it declares a floor of type 0 of order " + std::to_string(size.most_floor0_order) +
+           " over blocks of " + std::to_string(id.short_block) + " samples, " + std::to_string(coefficients) +
+           " coefficients a second to decode, more than " +
+           std::to_string(kVorbisBounds.floor0_coefficients_per_second);
+  return "";
+}
 
-  // The next page, and where it starts in the bytes.
-  std::optional<std::size_t> next(ogg_page& page) {
-    for (;;) {
-      const long got = ogg_sync_pageseek(&sync_, &page);
-      if (got > 0) {
-        const std::size_t starts = at_;
-        at_ += std::size_t(got);
-        return starts;
+// The comment header's count and sizes: libvorbis allocates each comment
+// as it reads it. Nullopt when the packet is no comment header libvorbis
+// would take; reading stops once the count is past `most`.
+struct CommentSize {
+  int64_t comments = 0;
+  int64_t bytes = 0;  // the vendor's and the comments' together
+};
+
+std::optional<CommentSize> read_vorbis_comments(std::span<const uint8_t> packet, int64_t most) {
+  Bits bits(packet);
+  if (!vorbis_packet(bits, 3)) return std::nullopt;
+  CommentSize size;
+  size.bytes = bits.read(32);
+  if (size.bytes < 0 || !bits.skip(uint64_t(size.bytes) * 8)) return std::nullopt;
+  size.comments = bits.read(32);
+  // libvorbis refuses a count that the rest of the packet cannot hold,
+  // four bytes a comment, before it allocates anything.
+  if (size.comments < 0 || uint64_t(size.comments) > bits.bytes_left() / 4) return std::nullopt;
+  if (size.comments > most) return size;
+  for (int64_t i = 0; i < size.comments; ++i) {
+    const int64_t length = bits.read(32);
+    if (length < 0 || !bits.skip(uint64_t(length) * 8)) return std::nullopt;
+    size.bytes += length;
+  }
+  return size;
+}
+
+// Every "OggS" in a file claims a page of the length its header gives, and
+// a reader looking for pages checksums all of it before it moves on by a
+// byte when the checksum fails: seven bytes repeated can claim 41 KB each.
+// A file's own pages claim its size; what is claimed beyond that is what
+// a walk over the file costs besides, wherever it starts. Stops counting
+// past `most`.
+int64_t claimed_beyond(std::span<const uint8_t> bytes, int64_t most) {
+  const auto size = int64_t(bytes.size());
+  int64_t claimed = 0;
+  for (std::size_t at = 0; at + 4 <= bytes.size();) {
+    const void* o = std::memchr(bytes.data() + at, 'O', bytes.size() - at);
+    if (!o) break;
+    at = std::size_t(static_cast<const uint8_t*>(o) - bytes.data());
+    if (bytes.size() - at >= 4 && std::memcmp(bytes.data() + at, "OggS", 4) == 0) {
+      int64_t length = 27;
+      if (bytes.size() - at >= 27) {
+        const int segments = bytes[at + 26];
+        length += segments;
+        for (int i = 0; i < segments && at + 27 + std::size_t(i) < bytes.size(); ++i)
+          length += bytes[at + 27 + std::size_t(i)];
       }
-      if (got < 0) {
-        at_ += std::size_t(-got);  // bytes that are no page
-        continue;
-      }
-      if (fed_ >= bytes_.size()) return std::nullopt;
-      constexpr std::size_t kChunk = 65536;
-      const std::size_t n = std::min(kChunk, bytes_.size() - fed_);
-      char* into = ogg_sync_buffer(&sync_, long(n));
-      if (!into) return std::nullopt;
-      std::memcpy(into, bytes_.data() + fed_, n);
-      ogg_sync_wrote(&sync_, long(n));
-      fed_ += n;
+      claimed += std::min(length, size - int64_t(at));
+      if (claimed - size > most) return claimed - size;
     }
+    ++at;
+  }
+  return std::max<int64_t>(0, claimed - size);
+}
+
+// The pages of a file as libogg's reader finds them from any offset: at
+// an "OggS" whose page is whole and whose checksum holds; anything else is
+// skipped to the next 'O'. Each start's checksum is worked out once, however
+// many walks pass it.
+class Pages {
+ public:
+  explicit Pages(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  struct Found {
+    std::size_t at = 0;
+    std::size_t header = 0;
+    std::size_t body = 0;
+  };
+  // The first page that starts at `from` or within `reach` bytes after it.
+  std::optional<Found> first_from(std::size_t from, std::size_t reach) {
+    const std::size_t end = bytes_.size();
+    for (std::size_t at = from; at < end && at - from < reach;) {
+      if (end - at < 27) return std::nullopt;
+      if (std::memcmp(bytes_.data() + at, "OggS", 4) == 0) {
+        Found page{at, 27 + std::size_t(bytes_[at + 26]), 0};
+        if (end - at < page.header) return std::nullopt;
+        for (std::size_t i = 27; i < page.header; ++i) page.body += bytes_[at + i];
+        // libogg waits for the rest of a page; at the end of the file it
+        // never comes.
+        if (end - at - page.header < page.body) return std::nullopt;
+        if (checksum_holds(page)) return page;
+      }
+      const void* o = std::memchr(bytes_.data() + at + 1, 'O', end - at - 1);
+      at = o ? std::size_t(static_cast<const uint8_t*>(o) - bytes_.data()) : end;
+    }
+    return std::nullopt;
+  }
+
+  ogg_page page(const Found& f) const {
+    // libogg reads a page through these pointers and never writes.
+    auto* at = const_cast<unsigned char*>(bytes_.data() + f.at);
+    return ogg_page{at, long(f.header), at + f.header, long(f.body)};
   }
 
  private:
+  bool checksum_holds(const Found& f) {
+    if (const auto known = checked_.find(f.at); known != checked_.end()) return known->second;
+    std::array<unsigned char, 27 + 255> header{};
+    std::memcpy(header.data(), bytes_.data() + f.at, f.header);
+    ogg_page copy = page(f);
+    copy.header = header.data();
+    ogg_page_checksum_set(&copy);
+    const bool holds = std::memcmp(header.data() + 22, bytes_.data() + f.at + 22, 4) == 0;
+    checked_.emplace(f.at, holds);
+    return holds;
+  }
+
   std::span<const uint8_t> bytes_;
-  std::size_t fed_;  // bytes handed to libogg
-  std::size_t at_;   // where libogg's next page or skip starts
-  ogg_sync_state sync_;
+  std::unordered_map<std::size_t, bool> checked_;
+};
+
+// The pages from one offset on, as libvorbisfile reads a link's headers:
+// it skips what is not a page, and gives up after 64 KiB of it. Every walk
+// of a file draws on one allowance of pages, so that its cost is bounded
+// however many streams start in it.
+class PageWalk {
+ public:
+  PageWalk(Pages& pages, std::size_t from, int64_t& pages_left)
+      : pages_(pages), at_(from), left_(pages_left) {}
+
+  // The next page, and where it starts in the bytes; nullopt at the end,
+  // and when the allowance is spent (`spent` then says so).
+  std::optional<std::size_t> next(ogg_page& page) {
+    constexpr std::size_t kMostSkipped = 65536;
+    if (left_ <= 0) {
+      spent_ = true;
+      return std::nullopt;
+    }
+    const std::optional<Pages::Found> found = pages_.first_from(at_, kMostSkipped);
+    if (!found) return std::nullopt;
+    --left_;
+    page = pages_.page(*found);
+    at_ = found->at + found->header + found->body;
+    return found->at;
+  }
+  bool spent() const { return spent_; }
+
+ private:
+  Pages& pages_;
+  std::size_t at_;
+  int64_t& left_;
+  bool spent_ = false;
 };
 
 class PacketStream {
@@ -438,18 +616,30 @@ bool is_identification(const ogg_packet& p) {
   return p.bytes >= 7 && p.packet[0] == 1 && std::memcmp(p.packet + 1, "vorbis", 6) == 0;
 }
 
+// The pages all the walks of a file may take together: far more than the
+// headers of sixteen links take, a cover picture's comment on pages of one
+// segment each among them.
+constexpr int64_t kMostHeaderPages = 65536;
+
+std::string spent_problem() {
+  return "its Vorbis headers are spread over more than " + std::to_string(kMostHeaderPages) + " pages";
+}
+
 // libvorbisfile's reading of a link's headers, from the page at `from`:
 // the link's first pages start its streams, the first of them that is
 // Vorbis is the sound, and its next two packets, on the pages of that
 // stream that follow, are its comment and setup headers. Gives the
-// problem with the setup, or nothing when there is none or libvorbisfile
-// would stop before it. `read` holds where the streams read so far start,
-// so that walks which reach the same stream read it once.
-std::string link_problem(std::span<const uint8_t> bytes, std::size_t from, std::set<std::size_t>& read) {
-  PageWalk walk(bytes, from);
+// problem with them, or nothing when there is none or libvorbisfile
+// would stop before it; what they hold is added to `file`. `read` holds
+// where the streams read so far start, so that walks which reach the same
+// stream read it once.
+std::string link_problem(Pages& pages, std::size_t from, std::set<std::size_t>& read, FileSize& file,
+                         int64_t& pages_left) {
+  PageWalk walk(pages, from, pages_left);
+  const auto end = [&] { return walk.spent() ? spent_problem() : ""; };
   ogg_page page;
   std::optional<std::size_t> at = walk.next(page);
-  if (!at || !ogg_page_bos(&page)) return "";
+  if (!at || !ogg_page_bos(&page)) return end();
   std::optional<PacketStream> sound;
   std::optional<VorbisIdentification> id;
   for (;;) {
@@ -465,7 +655,7 @@ std::string link_problem(std::span<const uint8_t> bytes, std::size_t from, std::
         sound.reset();
       }
     }
-    if (!(at = walk.next(page))) return "";
+    if (!(at = walk.next(page))) return end();
     if (sound && ogg_page_serialno(&page) == sound->serial()) {
       ogg_stream_pagein(sound->get(), &page);
       break;
@@ -482,20 +672,27 @@ std::string link_problem(std::span<const uint8_t> bytes, std::size_t from, std::
     const int got = ogg_stream_packetout(sound->get(), &packet);
     if (got < 0) return "";
     if (got > 0) {
-      if (++headers < 2) continue;
+      if (++headers == 1) {
+        // Counted before libvorbis allocates them, and no further than the
+        // bound, however many the header claims.
+        const std::optional<CommentSize> comments =
+            read_vorbis_comments(packet_bytes(packet), kVorbisBounds.comments - file.comments);
+        if (!comments) return "";  // libvorbis refuses the link here
+        file.comments += comments->comments;
+        file.comment_bytes += comments->bytes;
+        if (std::string problem = bounds_problem(file); !problem.empty()) return problem;
+        continue;
+      }
       const VorbisSetupSize size =
           read_vorbis_setup(packet_bytes(packet), id->channels, kVorbisBounds.entries);
-      if (std::string problem = setup_problem(size); !problem.empty()) return problem;
-      const int64_t per_second = int64_t(id->channels) * id->rate;
-      if (size.most_floor0_order > 0 && per_second > kVorbisBounds.floor0_samples_per_second)
-        return "it declares " + std::to_string(id->channels) + " channels at " + std::to_string(id->rate) +
-               " samples a second with a floor of type 0, " + std::to_string(per_second) +
-               " samples a second to decode, more than " +
-               std::to_string(kVorbisBounds.floor0_samples_per_second);
-      return "";
+      file.add(size);
+      if (std::string problem = bounds_problem(file); !problem.empty()) return problem;
+      if (!size.refusal.empty()) return size.refusal;
+      if (!size.whole) return "its Vorbis headers are damaged";
+      return work_problem(*id, size);
     }
     for (;;) {
-      if (!walk.next(page)) return "";
+      if (!walk.next(page)) return end();
       if (ogg_page_serialno(&page) == sound->serial()) {
         ogg_stream_pagein(sound->get(), &page);
         break;
@@ -521,10 +718,17 @@ std::optional<std::size_t> next_stream_start(std::span<const uint8_t> bytes, std
 }
 
 std::string vorbis_stream_problem(std::span<const uint8_t> bytes) {
+  if (claimed_beyond(bytes, kVorbisBounds.claimed_beyond) > kVorbisBounds.claimed_beyond)
+    return "its page headers claim more than " + std::to_string(kVorbisBounds.claimed_beyond) +
+           " bytes beyond its own";
+  Pages pages(bytes);
+  FileSize file;
   std::set<std::size_t> read;
+  int64_t pages_left = kMostHeaderPages;
   for (std::optional<std::size_t> at = next_stream_start(bytes, 0); at;
        at = next_stream_start(bytes, *at + 5))
-    if (std::string problem = link_problem(bytes, *at, read); !problem.empty()) return problem;
+    if (std::string problem = link_problem(pages, *at, read, file, pages_left); !problem.empty())
+      return problem;
   return "";
 }
 

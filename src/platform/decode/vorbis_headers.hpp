@@ -40,7 +40,11 @@ struct VorbisSetupSize {
   // libvorbis spells out every word of each residue's class book into a
   // table of its classifications: the words, together over the residues.
   int64_t residue_words = 0;
-  int most_floor0_order = 0;  // 0 when no floor is of type 0
+  int most_class_dimensions = 0;  // of a residue's class book
+  int most_floor0_order = 0;      // 0 when no floor is of type 0
+  // Why a book that libvorbis would take is refused: one it would divide
+  // by no dimensions with, or loop on without end. Reading stops there.
+  std::string refusal;
   // False when the header breaks off or breaks a rule of the format
   // before its end, or when a codebook of more than the entries the reader
   // was asked to read stopped it: the sizes are then those read so far.
@@ -79,6 +83,20 @@ struct VorbisBounds {
   // up to two channels at 48000 a second, where even an order of 255
   // decodes twenty times faster than it plays.
   int64_t floor0_samples_per_second = 2 * 48000;
+  // And its blocks' coefficients a second, channels times rate times
+  // order over half the short block: each becomes a cosine, some 80 ns for
+  // the far values a codebook may give. Encoders older than Vorbis 1.0
+  // wrote orders near 32 over blocks of 256, some 22000 a second in
+  // stereo; at this bound twelve seconds of the highest order decode in a
+  // third of a second.
+  int64_t floor0_coefficients_per_second = 96000;
+  // libvorbis allocates every comment as it reads the header: taggers
+  // write dozens, and a cover picture a comment of a megabyte or two.
+  int64_t comments = 8192;
+  int64_t comment_bytes = 4 << 20;
+  // What the "OggS" in a file may claim beyond its size (see
+  // vorbis_stream_problem): a few false starts in a damaged file.
+  int64_t claimed_beyond = 4 << 20;
 };
 constexpr VorbisBounds kVorbisBounds{};
 
@@ -89,8 +107,14 @@ std::optional<std::size_t> next_stream_start(std::span<const uint8_t> bytes, std
 // Reads the headers of every Vorbis stream libvorbisfile could read from
 // `bytes`: from each page that starts a stream, as libvorbisfile reads them
 // when it opens a file and finds each link of a chain. Gives why the sound
-// is refused when one lies beyond kVorbisBounds, and nothing otherwise
-// (damage is left for libvorbisfile to name, as it reads no further).
+// is refused when its links together lie beyond kVorbisBounds, when one
+// declares what libvorbis would divide by zero with or loop on without
+// end, or when finding its pages would cost more than reading them: its
+// "OggS" claim more than kVorbisBounds.claimed_beyond bytes beyond its size
+// (each such claim is checksummed whole by every reader that meets it), or
+// its headers are spread over more pages than any muxer writes. Nothing
+// otherwise (damage is left for libvorbisfile to name, as it reads no
+// further).
 std::string vorbis_stream_problem(std::span<const uint8_t> bytes);
 
 }  // namespace fleet

@@ -515,4 +515,16 @@ void OpenAlAudio::wait_until_decoded() {
   }
 }
 
+// The sources belong to the game's thread, which may still be running; the
+// listener's gain is the context's own and silences them all in one step.
+void OpenAlAudio::silence() {
+  if (!device_) return;
+  alListenerf(AL_GAIN, 0.0f);
+  {
+    std::lock_guard lock(stream_mutex_);
+    feeder_stopping_ = true;
+  }
+  feed_.notify_all();
+}
+
 }  // namespace fleet

@@ -48,6 +48,11 @@ class OpenAlAudio : public AudioDevice {
   void stop(uint32_t handle) override;
   void set_volume(uint32_t handle, float gain) override;
 
+  // Silences every sound at once and stops the feeder, from any thread: the
+  // window is gone, and a program still finishing a save must not play on
+  // without it. Nothing sounds again until the program ends.
+  void silence();
+
   bool has_device() const { return device_ != nullptr; }
   int output_rate() const { return output_rate_; }
 

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 #include <GL/glxew.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +131,9 @@ void GlutSystem::draw(uint64_t& shown) {
 struct Session {
   WindowBackend* backend = nullptr;
   WindowLoop* loop = nullptr;
+  OpenAlAudio* audio = nullptr;
+  std::chrono::milliseconds longest_save_wait{kLongestSaveWait};
+  std::atomic<pid_t> game_thread{0};
   std::atomic<bool> game_done{false};
   int exit_code = 0;
   std::mutex done_mutex;
@@ -137,6 +142,11 @@ struct Session {
 
 // GLUT's callbacks carry no user data; this is the one session running.
 Session* g_session = nullptr;
+// The same session for Xlib's handler of a lost display, which may run on
+// any thread that talks to the server.
+std::atomic<Session*> g_ending_session{nullptr};
+// The game's code once it has ended and its session is gone.
+std::atomic<int> g_ended_with{1};
 const char* g_program_name = "last-fleet";
 
 void display() { g_session->loop->on_display(); }
@@ -172,23 +182,133 @@ void freeglut_error(const char* format, va_list args) {
   std::_Exit(1);
 }
 
+// How long a thread has waited for a processor, from the kernel's count
+// (nanoseconds); -1 when the kernel does not say.
+long long time_waiting_for_a_processor(pid_t thread) {
+  if (thread <= 0) return -1;
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/schedstat";
+  std::FILE* f = std::fopen(path.c_str(), "re");
+  if (!f) return -1;
+  unsigned long long running = 0, waiting = 0;
+  const bool read = std::fscanf(f, "%llu %llu", &running, &waiting) == 2;
+  std::fclose(f);
+  return read ? static_cast<long long>(waiting) : -1;
+}
+
+// Waits for the game to end after the window went at `closed_at`. The game
+// gets kGameEndGrace of its own time: what passes while its thread waits
+// for a processor does not count, so a starved game still reaches the save
+// that a key pressed before the close starts. Never longer than the longest
+// save wait in all.
+bool wait_for_the_game(Session& s, std::chrono::steady_clock::time_point closed_at) {
+  using namespace std::chrono;
+  const pid_t thread = s.game_thread.load();
+  const long long waited_at_close = time_waiting_for_a_processor(thread);
+  std::unique_lock lock(s.done_mutex);
+  for (;;) {
+    if (s.done.wait_for(lock, milliseconds(20), [&] { return s.game_done.load(); })) return true;
+    const auto now = steady_clock::now();
+    if (now - closed_at >= s.longest_save_wait) return false;
+    const long long waited = time_waiting_for_a_processor(thread);
+    const auto starved = nanoseconds(waited >= 0 && waited_at_close >= 0 ? waited - waited_at_close : 0);
+    if (now - closed_at - starved >= kGameEndGrace) return false;
+  }
+}
+
+// The window has gone (`why`: closed, or the display lost) and the game did
+// not end in time: what a save under way came to, said in one line when it
+// is not simply made, and the program's status.
+int status_after_writes(Session& s, std::chrono::steady_clock::time_point closed_at, const char* why) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(s.longest_save_wait).count();
+  switch (wait_for_writes_under_way(closed_at + s.longest_save_wait)) {
+    case WritesLeft::Finished: return 0;
+    case WritesLeft::NotSynced:
+      std::cerr << "last-fleet: the game is saved in its slot but may not yet be on the disk" << std::endl;
+      return 0;
+    case WritesLeft::GivenUp:
+      std::cerr << "last-fleet: a save was still being written " << seconds << " s after " << why
+                << "; the program ends without it" << std::endl;
+      return 1;
+    case WritesLeft::Undecided:
+      std::cerr << "last-fleet: a save was still being put in its slot " << seconds << " s after " << why
+                << "; the slot holds either that game or the one before" << std::endl;
+      return 1;
+  }
+  return 1;
+}
+
+// Both ends of the window, the close and the lost display: the sound stops,
+// the game ends at its next call into the backend once it has handled the
+// keys pressed before, and a save under way is finished within the bound.
+// Returns true when the game ended by itself (its code is in the session);
+// otherwise `status` is the program's, which must end at once: the game's
+// thread still runs, so no destructor may.
+bool end_after_window(Session& s, const char* why, int& status) {
+  const auto gone_at = std::chrono::steady_clock::now();
+  if (s.audio) s.audio->silence();
+  s.backend->window_closed();
+  const bool on_game_thread = s.game_thread.load() == gettid();
+  if (!on_game_thread && wait_for_the_game(s, gone_at)) return true;
+  status = status_after_writes(s, gone_at, why);
+  return false;
+}
+
+// Xlib calls this when a connection to the server breaks (the server ended,
+// a log-out), then exit() unless it never returns. exit() would run while
+// the game's threads do, and lose a save under way: this ends the program
+// the way a close does instead, on whichever thread met the break first.
+int on_lost_display(Display* display) {
+  static std::atomic<bool> taken{false};
+  if (taken.exchange(true)) {
+    // Another thread is ending the program already.
+    for (;;) pause();
+  }
+  std::fprintf(stderr, "last-fleet: the X display %s was lost\n", display ? DisplayString(display) : "");
+  std::fflush(stderr);
+  int status = g_ended_with.load();
+  if (Session* s = g_ending_session.load()) {
+    if (s->game_done.load()) {
+      status = s->exit_code;
+    } else if (end_after_window(*s, "the display was lost", status)) {
+      std::lock_guard lock(s->done_mutex);
+      status = s->exit_code;
+    }
+  }
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
                 std::chrono::milliseconds longest_save_wait) {
-  WindowBackend backend(std::make_unique<OpenAlAudio>());
-  Session session;
-  session.backend = &backend;
   if (argc > 0 && argv[0]) g_program_name = argv[0];
-
-  glutInit(&argc, argv);
+  // Before glutInit, which opens the display, and before the sound device:
+  // with no display there is freeglut's line and status 1, nothing more.
   glutInitErrorFunc(freeglut_error);
+  XSetIOErrorHandler(on_lost_display);
+  glutInit(&argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
   glutInitWindowSize(kFrameWidth, kFrameHeight);
   glutCreateWindow("The Last Fleet");
   if (GLenum err = glewInit(); err != GLEW_OK)
     std::cerr << "last-fleet: GLEW: " << reinterpret_cast<const char*>(glewGetErrorString(err)) << '\n';
+
+  auto audio = std::make_unique<OpenAlAudio>();
+  Session session;
+  // Goes after the waker, whose connection may still find the display lost.
+  struct Forget {
+    Session& session;
+    ~Forget() {
+      g_ended_with = session.exit_code;
+      g_ending_session = nullptr;
+    }
+  } forget{session};
+  session.audio = audio.get();
+  session.longest_save_wait = longest_save_wait;
+  WindowBackend backend(std::move(audio));
+  session.backend = &backend;
 
   GlutSystem system(backend);
   system.create_texture();
@@ -202,6 +322,7 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
   WindowLoop loop(backend, system, session.game_done, waker.ok() ? kSafetyTickMs : kTickMs);
   session.loop = &loop;
   g_session = &session;
+  g_ending_session = &session;
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
   glutKeyboardFunc(keyboard);
@@ -210,6 +331,7 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
   loop.start();
 
   std::thread game_thread([&] {
+    session.game_thread = gettid();
     int code = 1;
     try {
       code = game(backend);
@@ -229,30 +351,21 @@ int run_desktop(int argc, char** argv, const std::function<int(Backend&)>& game,
 
   glutMainLoop();
   // Left by the game's end or by the window closing; in the second case the
-  // game ends at its next call into the backend.
+  // game ends at its next call into the backend that finds no key left from
+  // before the close.
   waker.disable();
+  if (!session.game_done) {
+    int status = 0;
+    if (!end_after_window(session, "the window closed", status)) {
+      // The game is still busy: the program ends now rather than when the
+      // game looks up, once a save under way is renamed over its slot (the
+      // player asked for it). A disk that no longer answers does not hold
+      // the program for ever; then the slot keeps the previous game.
+      std::fflush(nullptr);
+      std::_Exit(status);
+    }
+  }
   backend.window_closed();
-  const auto closed_at = std::chrono::steady_clock::now();
-  bool ended = false;
-  {
-    std::unique_lock lock(session.done_mutex);
-    ended = session.done.wait_for(lock, kGameEndGrace, [&] { return session.game_done.load(); });
-  }
-  if (!ended) {
-    // The player closed the window and the game is still busy: the program
-    // ends now rather than when the game looks up. A save under way is
-    // finished first, renamed over its slot: the player asked for it. A disk
-    // that no longer answers does not hold the program for ever; its slot
-    // keeps the previous game. The game thread is still running, so no
-    // destructor may run.
-    const bool saved = wait_for_writes_under_way(closed_at + longest_save_wait);
-    if (!saved)
-      std::cerr << "last-fleet: a save was still being written "
-                << std::chrono::duration_cast<std::chrono::seconds>(longest_save_wait).count()
-                << " s after the window closed; the program ends without it" << std::endl;
-    std::fflush(nullptr);
-    std::_Exit(saved ? 0 : 1);
-  }
   game_thread.join();
   g_session = nullptr;
   return session.exit_code;

@@ -63,6 +63,12 @@ void KeyInbox::drain_into(KeyQueue& keys) {
   std::lock_guard lock(mutex_);
   for (const auto& [n, key] : keys_) keys.push(key);
   keys_.clear();
+  game_has_keys_ = !keys.empty();
+}
+
+bool KeyInbox::keys_for_game() const {
+  std::lock_guard lock(mutex_);
+  return !keys_.empty() || game_has_keys_;
 }
 
 bool KeyInbox::wait_for_arrival(uint64_t since_arrivals, std::chrono::steady_clock::time_point deadline) {

@@ -36,8 +36,14 @@ class KeyInbox {
   // Counts every key accepted, so a wait can tell what arrived after it began.
   uint64_t arrivals() const;
 
-  // Moves every waiting key into `keys`, oldest first.
+  // Moves every waiting key into `keys`, oldest first, and remembers
+  // whether the game is left with keys to handle.
   void drain_into(KeyQueue& keys);
+
+  // Keys the game has not handled yet: some still here, or some in its
+  // queue when it last took them. A close waits for these, since a key
+  // pressed before the close (Enter in the save box) is the player's.
+  bool keys_for_game() const;
 
   // Waits until a key arrives after `since_arrivals`, the inbox is closed or
   // `deadline` passes. True when a key arrived.
@@ -54,6 +60,7 @@ class KeyInbox {
   std::deque<std::pair<uint64_t, KeyCode>> keys_;  // (arrival number, key)
   uint64_t arrivals_ = 0;
   bool closed_ = false;
+  bool game_has_keys_ = false;
 };
 
 }  // namespace fleet

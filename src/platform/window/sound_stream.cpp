@@ -28,11 +28,21 @@ SoundStream::SoundStream(std::unique_ptr<OggVorbisReader> reader, int output_rat
   frames_ = frames_at_rate(info.frames, info.rate, output_rate);
   if (info.rate != output_rate) resampler_.emplace(info.channels, int(info.rate), output_rate);
   decoded_.resize(kPieceFrames * std::size_t(info.channels));
+  // A sound its headers say is longer is never kept, so the music costs
+  // no more memory than before; one that runs on past them stops being kept.
+  const std::size_t room = frames_in(kKeptPassSeconds, info.rate);
+  if (uint64_t(std::max<int64_t>(0, info.frames)) <= room) pass_room_ = room;
 }
 
 void SoundStream::restart(bool looping) {
   looping_ = looping;
-  if (!at_start_) decoder_over_ = !reader_->rewind();
+  if (pass_whole_) {
+    replay_at_ = 0;
+    decoder_over_ = false;
+  } else if (!at_start_) {
+    decoder_over_ = !reader_->rewind();
+    pass_.clear();
+  }
   at_start_ = true;
   if (resampler_) resampler_->reset();
   piece_at_ = piece_end_ = 0;
@@ -46,18 +56,45 @@ void SoundStream::decode_more() {
   piece_at_ = piece_end_ = 0;
   // Twice at most: the end of a looping sound, then its start again.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::size_t got = reader_->read(decoded_.data(), kPieceFrames);
+    const std::size_t got = pass_whole_ ? replay() : reader_->read(decoded_.data(), kPieceFrames);
     if (got > 0) {
+      if (!pass_whole_) keep(got);
       at_start_ = false;
       piece_end_ = got;
       pass_frames_ += got;
       frames_in_ += got;
       return;
     }
-    if (!looping_ || pass_frames_ == 0 || !reader_->rewind()) break;
+    if (!looping_ || pass_frames_ == 0) break;  // a loop of nothing ends
+    if (pass_room_ > 0) pass_whole_ = true;     // the reader is not needed again
+    if (pass_whole_)
+      replay_at_ = 0;
+    else if (!reader_->rewind())
+      break;
     pass_frames_ = 0;
   }
   decoder_over_ = true;
+}
+
+void SoundStream::keep(std::size_t frames) {
+  // A sound played once is never played from memory: it is only ever
+  // decoded whole this way.
+  if (pass_room_ == 0 || !looping_) return;
+  const auto ch = std::size_t(channels());
+  if (pass_.size() / ch + frames > pass_room_) {
+    pass_room_ = 0;
+    std::vector<int16_t>().swap(pass_);
+    return;
+  }
+  pass_.insert(pass_.end(), decoded_.begin(), decoded_.begin() + std::ptrdiff_t(frames * ch));
+}
+
+std::size_t SoundStream::replay() {
+  const auto ch = std::size_t(channels());
+  const std::size_t n = std::min(kPieceFrames, pass_.size() / ch - replay_at_);
+  std::memcpy(decoded_.data(), pass_.data() + replay_at_ * ch, n * ch * sizeof(int16_t));
+  replay_at_ += n;
+  return n;
 }
 
 std::size_t SoundStream::read(int16_t* out, std::size_t frames) {

@@ -27,8 +27,12 @@ class SoundStream {
 
   // Back to the first sample. A looping stream goes from its last sample
   // straight on to its first, through the same resampler, so the seam is
-  // as smooth as the rest.
+  // as smooth as the rest. A sound of at most kKeptPassSeconds is kept as
+  // its first pass decoded it and goes round from memory: going back in
+  // the file reads it again from its start, and a short loop behind
+  // megabytes of pages that hold no sound would read them all each time.
   void restart(bool looping);
+  static constexpr double kKeptPassSeconds = 2.0;
   bool looping() const { return looping_; }
 
   // Writes up to `frames` frames (interleaved) into `out`. Fewer only when
@@ -38,6 +42,8 @@ class SoundStream {
  private:
   SoundStream(std::unique_ptr<OggVorbisReader> reader, int output_rate);
   void decode_more();
+  void keep(std::size_t frames);
+  std::size_t replay();
   uint64_t length_so_far() const;
   std::size_t let_out_the_tail(int16_t* out, std::size_t frames);
 
@@ -53,6 +59,10 @@ class SoundStream {
   bool at_start_ = true;          // nothing decoded since the start
   bool decoder_over_ = false;
   std::size_t pass_frames_ = 0;  // decoded since the last wrap: a loop of nothing ends
+  std::vector<int16_t> pass_;    // the first pass as decoded, while it fits
+  std::size_t pass_room_ = 0;    // frames it may hold; 0 once it no longer fits
+  bool pass_whole_ = false;      // it holds the whole sound: the reader is done with
+  std::size_t replay_at_ = 0;    // frames of it given out since the wrap
   uint64_t frames_in_ = 0;       // since the restart, at the file's rate
   uint64_t frames_out_ = 0;      // since the restart, at the output rate
   std::size_t silence_fed_ = 0;  // after the end, to let the filter's tail out

@@ -33,7 +33,14 @@ double WindowBackend::seconds_since_midnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
 }
 
+// A key pressed before the close is the player's (Enter in the save box
+// starts the save), so the close takes effect only once the game asks with
+// no key left to handle.
 void WindowBackend::check_running() const {
+  if (inbox_.closed() && !inbox_.keys_for_game()) throw ProgramEnded{0};
+}
+
+void WindowBackend::end_if_closed() const {
   if (inbox_.closed()) throw ProgramEnded{0};
 }
 
@@ -60,6 +67,7 @@ void WindowBackend::remember(const Page& page) {
 
 bool WindowBackend::present(const Page& page) {
   check_running();
+  if (inbox_.closed()) return false;  // no window left to show it
   // A picture drawn again the same costs the window nothing.
   if (frame_serial_ != 0 && same_as_last(page)) return false;
   remember(page);
@@ -102,8 +110,8 @@ uint64_t WindowBackend::frame_serial() const {
 }
 
 void WindowBackend::key_wanted(KeyQueue& keys) {
-  check_running();
   inbox_.drain_into(keys);
+  check_running();
 }
 
 void WindowBackend::idle(KeyQueue& keys) { idle_until(keys, std::chrono::steady_clock::now() + kFrameTime); }
@@ -115,34 +123,39 @@ void WindowBackend::rest(KeyQueue& keys, double seconds) {
 }
 
 void WindowBackend::idle_until(KeyQueue& keys, std::chrono::steady_clock::time_point deadline) {
-  check_running();
   const uint64_t seen = inbox_.arrivals();
   inbox_.drain_into(keys);
   if (!keys.empty()) return;
-  inbox_.wait_for_arrival(seen, deadline);
   check_running();
+  inbox_.wait_for_arrival(seen, deadline);
   inbox_.drain_into(keys);
+  check_running();
 }
 
 void WindowBackend::wait(double seconds, KeyQueue& keys) {
-  check_running();
   // Keys pressed before the wait go to the game now and do not end it.
   inbox_.drain_into(keys);
+  check_running();
+  // With the window gone, nobody is there to see the wait: the game goes
+  // straight on to the keys it still has.
+  if (inbox_.closed()) return;
   const uint64_t since = inbox_.arrivals();
   if (seconds > 0.0) {
     const auto span = std::chrono::duration<double>(std::min(seconds, kLongestWait));
     inbox_.wait_for_arrival(since, std::chrono::steady_clock::now() +
                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(span));
   }
-  check_running();
   inbox_.drain_into(keys);
+  check_running();
 }
 
 bool WindowBackend::ask_continue(int code, const std::string& title, const std::string& text) {
   // Said even when the window is gone: a save that failed as the window
   // closed is still told.
   std::cerr << "last-fleet: " << title << " (" << code << "): " << text << std::endl;
-  check_running();
+  // Nobody is left to answer a box once the window is gone, whatever keys
+  // came before.
+  end_if_closed();
   const uint64_t since = inbox_.arrivals();
 
   std::vector<uint32_t> saved;
@@ -172,7 +185,7 @@ bool WindowBackend::ask_continue(int code, const std::string& title, const std::
       if (c == 'n' || c == 'N' || c == 27) break;
       continue;
     }
-    check_running();
+    end_if_closed();
     inbox_.wait_for_arrival(seen, std::chrono::steady_clock::now() + std::chrono::hours(1));
   }
   publish(saved);

@@ -57,7 +57,8 @@ class WindowBackend : public Backend {
 
   // ---- called from the window thread ----
   void key_pressed(KeyCode key) { inbox_.push(key); }
-  // The window was closed: the game's next backend call ends it.
+  // The window was closed: the game ends at its next backend call that finds
+  // no key left from before the close.
   void window_closed() { inbox_.close(); }
   bool ending() const { return inbox_.closed(); }
   bool take_full_screen_request() { return full_screen_requested_.exchange(false); }
@@ -69,7 +70,10 @@ class WindowBackend : public Backend {
   uint64_t frame_serial() const;
 
  private:
-  void check_running() const;  // throws ProgramEnded once the window is closed
+  // Throw ProgramEnded once the window is closed: check_running when the
+  // game has no key left from before the close, end_if_closed at once.
+  void check_running() const;
+  void end_if_closed() const;
   void idle_until(KeyQueue& keys, std::chrono::steady_clock::time_point deadline);
   void publish(std::vector<uint32_t>& frame);
   bool same_as_last(const Page& page) const;

@@ -15,9 +15,10 @@ convert "${picture[@]}" -strip -depth 16 PNG48:sixteen_bit.png
 # Hostile PNG and BMP seeds, from the generators of the picture tests
 # (tests/platform/hostile_png_bmp.hpp): empty deflate blocks of each kind,
 # 16-bit pictures larger than the part the game keeps, rows and passes,
-# pictures cut short, a BMP header that declares 4096 x 4096 pixels and holds
-# none, and BMPs of every layout stored top row first. Needs g++, zlib,
-# LodePNG and libjpeg (scripts/install-deps).
+# pictures cut short (a BMP with its length field rewritten and without), a
+# BMP header that declares 4096 x 4096 pixels and holds none, palette BMPs
+# whose pixels go past their palette, and BMPs of every layout stored top
+# row first. Needs g++, zlib, LodePNG and libjpeg (scripts/install-deps).
 maker=$(mktemp -d)
 trap 'rm -rf "$maker"' EXIT
 cat >"$maker/seeds.cpp" <<'CPP'
@@ -62,9 +63,13 @@ int main() {
   save("sixteen_bit_large.png", rows);
   save("sixteen_bit_large_cut.png", Bytes(rows.begin(), rows.begin() + long(rows.size() / 2)));
   save("sixteen_bit_interlaced.png", sixteen_bit(true));
+  save("empty_full_tables.png", empty_block_bomb(16 << 10, EmptyBlock::FullTables));
   save("header_alone.bmp", bmp_header_alone(4096));
   const Bytes bmp = bmp_in_layout(16, 12, {});
   save("cut.bmp", bmp_cut_to(bmp, bmp.size() / 2));
+  save("cut_length_kept.bmp", Bytes(bmp.begin(), bmp.begin() + long(bmp.size() / 2)));
+  save("short_palette.bmp", palette_bmp(16, 12, 8, 5));
+  save("short_palette_core.bmp", palette_bmp(16, 12, 4, 3, true));
   const BmpLayoutOf layouts[] = {{1}, {4}, {8}, {16}, {24}, {32}, {16, false, true}, {32, false, true}};
   for (BmpLayoutOf layout : layouts) {
     layout.top_down = true;
