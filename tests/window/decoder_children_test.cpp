@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,28 +44,19 @@ void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 // A codebook of no dimensions whose lookup is of type 1: libvorbis counts
 // such a lookup's values by its dimensions, and with none it counts for
-// ever once the decoder is set up. The book is written with a lookup of
-// type 2 (which then lists no values) and turned into type 1 in place.
-std::vector<uint8_t> sound_that_hangs_its_decoder() {
+// ever once the decoder is set up. (These builders are not inlined into
+// the test: GCC 12 then warns, wrongly, of the stream's default codebook.)
+[[gnu::noinline]] std::vector<uint8_t> sound_that_hangs_its_decoder() {
   CraftedStream s;
-  s.books.push_back(CraftedBook{1, 0, 2});
-  std::vector<uint8_t> bytes = testing::crafted_ogg_vorbis(s);
-  const OggPage page = testing::ogg_pages(bytes).at(1);
-  std::size_t setup = 0;
-  for (std::size_t i = page.body; i + 7 <= page.end; ++i)
-    if (std::memcmp(&bytes[i], "\x05vorbis", 7) == 0) setup = i;
-  // The second book's lookup type: 4 bits from bit 210 of the setup.
-  bytes.at(setup + 26) = uint8_t((bytes[setup + 26] | 0x04) & ~0x08);
-  testing::reseal(bytes, page);
-  return bytes;
+  s.books.push_back(CraftedBook{4, 0, 1});
+  return testing::crafted_ogg_vorbis(s);
 }
 
-// 64 samples behind `empty` pages that hold no packet: each pass of a loop
-// reads every page again, far slower than the music plays.
-std::vector<uint8_t> sound_behind_empty_pages(std::size_t empty) {
-  CraftedStream s;
-  s.seconds = 0.05;
-  std::vector<uint8_t> bytes = testing::with_last_granule(testing::crafted_ogg_vorbis(s), 64);
+// 64 samples behind `empty` pages that hold no packet: a loop that read
+// every page again on each pass would fall far behind the music.
+[[gnu::noinline]] std::vector<uint8_t> sound_behind_empty_pages(std::size_t empty) {
+  std::vector<uint8_t> bytes =
+      testing::with_last_granule(testing::crafted_ogg_vorbis(testing::crafted_silence(1, 8000, 0.05)), 64);
   const std::vector<OggPage> pages = testing::ogg_pages(bytes);
   const std::size_t headers_end = pages.at(1).end;
   std::vector<uint8_t> out(bytes.begin(), bytes.begin() + std::ptrdiff_t(headers_end));
@@ -172,17 +162,18 @@ class DesktopGameRun {
   unsigned long window_ = 0;
 };
 
-TEST(DecoderChildren, SoundsThatHangOrStallTheirDecoderAreNamedAndTheGamePlaysOn) {
+TEST(DecoderChildren, HostileSoundsNeitherEndNorFreezeTheGame) {
   std::string missing;
   if (!xtest::have_tools(missing)) GTEST_SKIP() << missing << " is not installed";
   const std::vector<uint8_t> hangs = sound_that_hangs_its_decoder();
   struct Case {
     const char* what;
     std::vector<uint8_t> title_music;
+    bool named;  // refused by a header check or by its decoder's end; else it plays on
   };
   const Case cases[] = {
-      {"the title music hangs its decoder", hangs},
-      {"the title music stalls its decoder", sound_behind_empty_pages(290000)},
+      {"the title music hangs its decoder", hangs, true},
+      {"the title music would stall its decoder", sound_behind_empty_pages(290000), false},
   };
   xtest::Xvfb x(800, 480);
   if (!x.ok()) GTEST_SKIP() << x.error();
@@ -192,7 +183,6 @@ TEST(DecoderChildren, SoundsThatHangOrStallTheirDecoderAreNamedAndTheGamePlaysOn
     const GameFolder folder("hostile-sounds", {{"attack1.ogg", hangs}, {"m_title.ogg", c.title_music}});
     DesktopGameRun game(folder, x);
     ASSERT_TRUE(game.started()) << read_text(folder.log());
-    // Refused by a header check, or by its decoder's end: named either way.
     const auto named = [&](const std::string& file) {
       return eventually(
           [&] { return read_text(folder.log()).find("sound data\\" + file + " ") != std::string::npos; }, 20);
@@ -200,7 +190,9 @@ TEST(DecoderChildren, SoundsThatHangOrStallTheirDecoderAreNamedAndTheGamePlaysOn
     // The title, and its music.
     EXPECT_TRUE(game.answers("space")) << read_text(folder.log());
     EXPECT_TRUE(named("attack1.ogg")) << read_text(folder.log());
-    EXPECT_TRUE(named("m_title.ogg")) << read_text(folder.log());
+    if (c.named) {
+      EXPECT_TRUE(named("m_title.ogg")) << read_text(folder.log());
+    }
     EXPECT_TRUE(game.answers("Down")) << read_text(folder.log());
     const auto status = game.close();
     ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
