@@ -403,8 +403,9 @@ std::unique_ptr<Child> take_child(std::string* failure) {
       r.idle.pop_back();
       pollfd state{child->fd, POLLIN, 0};
       // One that timed out has closed its end; anything else to read from
-      // an idle child is not an answer to anything.
-      if (poll(&state, 1, 0) == 0) return child;
+      // an idle child is not an answer to anything. One started ahead may
+      // still be on its way to ready, which the asker waits for.
+      if (!child->ready || poll(&state, 1, 0) == 0) return child;
       lock.unlock();
       child->end();
       lock.lock();
@@ -561,6 +562,11 @@ DecoderAnswer ask_decoder(uint32_t kind, int64_t arg, std::span<const uint8_t> b
     if (ended != "its decoder ended without answering") return answer;
   }
   return answer;
+}
+
+void prepare_decoder() {
+  std::string failure;
+  if (auto child = spawn_child(&failure)) give_back(std::move(child));
 }
 
 void end_idle_decoders() {

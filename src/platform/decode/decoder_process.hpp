@@ -156,6 +156,11 @@ inline const char* const kUnaskedAnswer = "its decoder answered what was not ask
 // The game had no room for the answer (or the child none for the decode).
 inline const char* const kOutOfMemoryDecoding = "out of memory while decoding it";
 
+// Starts a child ahead of the first request, without waiting for it: a
+// program that shows its first screen after its window opens has it ready
+// by then. Unused, it ends as any idle child does.
+void prepare_decoder();
+
 // Ends the idle children now, rather than when they time out: once
 // start-up has decoded every sound, nothing needs them.
 void end_idle_decoders();
