@@ -115,9 +115,12 @@ OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
   output_rate_ = rate > 0 ? rate : 44100;
 
   if (workers <= 0) {
-    // Leave a core for the game and the window.
+    // Leave a core for the game and the window. Each worker decodes in a
+    // decoder child of its own, and a child's start competes with the
+    // first screen for the processor: two keep start-up's sounds ahead of
+    // their first play.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    workers = int(std::clamp(cores - 1, 1u, 4u));
+    workers = int(std::clamp(cores - 1, 1u, 2u));
   }
   for (int i = 0; i < workers; ++i) workers_.emplace_back(kDecodingStack, [this] { worker_loop(); });
   feeder_ = SizedThread(kDecodingStack, [this] { feeder_loop(); });
