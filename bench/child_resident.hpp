@@ -5,17 +5,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
 namespace fleet {
 
-// Resident memory now and at its highest, from the kernel's own count.
+// Resident memory now and at its highest, from the kernel's own count; and
+// that of the process's own children (its decoders), as `what` left it
+// in children_kb while its work was alive.
 struct Resident {
   long now_kb = 0;
   long peak_kb = 0;
+  long children_kb = 0;
+  long with_children_kb() const { return now_kb + children_kb; }
 };
+
+inline long children_kb = 0;
+
+// The resident memory of every child of this process, now.
+inline long children_resident_kb() {
+  long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (long pid; children >> pid;) {
+      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+      for (std::string key; status >> key;)
+        if (key == "VmRSS:") {
+          long kb = 0;
+          status >> kb;
+          total += kb;
+        }
+    }
+  }
+  return total;
+}
 
 inline Resident resident_status() {
   std::ifstream status("/proc/self/status");
@@ -39,7 +64,8 @@ std::optional<Resident> resident_after(What what) {
   if (child == 0) {
     close(pipe_ends[0]);
     what();
-    const Resident r = resident_status();
+    Resident r = resident_status();
+    r.children_kb = children_kb;
     const bool sent = write(pipe_ends[1], &r, sizeof r) == ssize_t(sizeof r);
     _exit(sent ? 0 : 1);
   }

@@ -94,6 +94,8 @@ void open_like_the_game(AudioDevice& audio, const std::vector<SoundFile>& files)
   if (auto* openal = dynamic_cast<OpenAlAudio*>(&audio)) openal->wait_until_decoded();
   if (title) audio.loop(title);
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The music's decoder, and any child start-up has not ended.
+  children_kb = children_resident_kb();
 }
 
 // Resident memory of a program holding every sound on OpenAL's null output,
@@ -150,6 +152,10 @@ void BM_SoundMemory(benchmark::State& state) {
   // on a device, against the same program with no device at all.
   state.counters["no_device_mb"] = mb(no_device->now_kb);
   state.counters["sounds_over_no_device_mb"] = mb(shipped->now_kb - no_device->now_kb);
+  // The same with the decoder children of each counted in.
+  state.counters["decoders_mb"] = mb(shipped->children_kb);
+  state.counters["sounds_over_no_device_with_decoders_mb"] =
+      mb(shipped->with_children_kb() - no_device->with_children_kb());
   state.counters["sounds_peak_mb"] = mb(shipped->peak_kb);
   state.counters["long_music_mb"] = mb(long_one->now_kb);
   state.counters["long_music_held_mb"] = mb(long_one->now_kb - silent->now_kb);

@@ -24,8 +24,11 @@ class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
   // Takes a whole Ogg Vorbis file; `name` is the game's file name
-  // ("data\m_space.ogg"). Returns 0 when the bytes are not Ogg Vorbis.
-  virtual uint32_t open(const std::string& name, std::vector<uint8_t> bytes) = 0;
+  // ("data\m_space.ogg"). Returns 0 when the bytes are not Ogg Vorbis, and
+  // then says why in `refusal` (the check's reason; empty when the device
+  // has none to give).
+  virtual uint32_t open(const std::string& name, std::vector<uint8_t> bytes,
+                        std::string* refusal = nullptr) = 0;
   virtual void play(uint32_t handle) = 0;  // once, from the start (restarts a playing sound)
   virtual void loop(uint32_t handle) = 0;  // repeatedly, from the start
   virtual void stop(uint32_t handle) = 0;
@@ -35,7 +38,7 @@ class AudioDevice {
 // A device that takes every sound and plays none: for the desktop backend's
 // tests and benchmarks, which must not depend on a sound card.
 struct SilentAudio : AudioDevice {
-  uint32_t open(const std::string&, std::vector<uint8_t>) override { return 0; }
+  uint32_t open(const std::string&, std::vector<uint8_t>, std::string* = nullptr) override { return 0; }
   void play(uint32_t) override {}
   void loop(uint32_t) override {}
   void stop(uint32_t) override {}

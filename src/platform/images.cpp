@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/data_read.hpp"
-#include "platform/decode/picture_decode.hpp"
+#include "platform/decode/decoded_apart.hpp"
 #include "platform/platform.hpp"
 #include "platform/raster.hpp"
 
@@ -23,9 +23,10 @@ ImageHandle Platform::load_image(std::string_view file) {
   const DataRead read = read_data_file(*path);
   if (read.status != DataRead::Status::Read) return not_shown(data_read_problem(read));
   DecodedPicture picture =
-      decode_picture(std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+      decode_picture_apart(std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
   if (!picture.page) return not_shown(picture.problem);
-  if (!picture.damage.empty()) notice("picture " + std::string(file) + " shown as far as it goes: " + picture.damage);
+  if (!picture.damage.empty())
+    notice("picture " + std::string(file) + " shown as far as it goes: " + picture.damage);
   const ImageHandle handle = next_image_--;
   auto page = std::make_unique<Page>(std::move(*picture.page));
   page->drawn_version = presented_version_ + 1;  // never mistaken for the page presented last

@@ -1,5 +1,6 @@
+#include <span>
+
 #include "platform/data_read.hpp"
-#include "platform/decode/ogg_vorbis.hpp"
 #include "platform/platform.hpp"
 
 namespace fleet {
@@ -16,14 +17,12 @@ SoundHandle Platform::open_sound(std::string_view file, std::string_view /*optio
   DataRead read = read_data_file(*path);
   if (read.status != DataRead::Status::Read) return not_played(data_read_problem(read));
   const auto file_bytes = std::span(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
+  std::string refusal;
   const SoundHandle handle =
-      file_bytes.empty() ? 0
-                         : backend_.audio().open(std::string(file), {file_bytes.begin(), file_bytes.end()});
-  // The device only says no; the check it made says why.
-  if (handle == 0) {
-    const OggVorbisCheck check = check_ogg_vorbis(file_bytes);
-    return not_played(check.info ? "the audio device did not take it" : check.problem);
-  }
+      file_bytes.empty()
+          ? 0
+          : backend_.audio().open(std::string(file), {file_bytes.begin(), file_bytes.end()}, &refusal);
+  if (handle == 0) return not_played(refusal.empty() ? "the audio device did not take it" : refusal);
   return handle;
 }
 

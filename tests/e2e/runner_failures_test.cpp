@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/runner_support.hpp"
+#include "platform/address_sanitizer.hpp"
 
 namespace fleet {
 namespace {
@@ -223,14 +224,6 @@ TEST(RunnerStandardError, AReaderThatHasGoneStopsNothing) {
     EXPECT_EQ(fs::exists(text), run.text_written);
   }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FLEET_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLEET_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 TEST(RunnerMemory, RunningOutIsAnExitNotAnAbort) {
 #ifdef FLEET_ADDRESS_SANITIZER

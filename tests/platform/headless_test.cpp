@@ -204,3 +204,26 @@ TEST_F(Sounds, OnlyOggVorbisOpensAndEveryOperationIsLogged) {
 
 }  // namespace
 }  // namespace fleet
+
+namespace fleet {
+namespace {
+
+// A sound opened again keeps its handle; changed bytes are checked again,
+// so a file that went bad is refused with the check's reason.
+TEST(HeadlessSounds, ASoundOpenedAgainKeepsItsHandleAndChangedBytesAreCheckedAgain) {
+  std::ifstream in(testing::source_data_dir() / "cmnd01.ogg", std::ios::binary);
+  const std::vector<uint8_t> good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> bad(good.begin(), good.begin() + 40);
+  HeadlessAudio audio;
+  const uint32_t h = audio.open("data\\cmnd01.ogg", good);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(audio.open("data\\cmnd01.ogg", good), h);
+  std::string refusal;
+  EXPECT_EQ(audio.open("data\\cmnd01.ogg", bad, &refusal), 0u);
+  EXPECT_FALSE(refusal.empty());
+  EXPECT_EQ(audio.open("data\\cmnd01.ogg", good), h);
+  EXPECT_EQ(audio.log().size(), 3u);  // the refused open is not logged
+}
+
+}  // namespace
+}  // namespace fleet

@@ -126,14 +126,7 @@ class ScopedDisplay {
   std::optional<std::string> old_;
 };
 
-bool have_tools(std::string& missing) {
-  for (const char* tool : {"Xvfb", "xdotool"})
-    if (xtest::find_program(tool).empty()) {
-      missing = tool;
-      return false;
-    }
-  return true;
-}
+using xtest::have_tools;
 
 // The window backend alone, with a stand-in game that shows known pages and
 // records the keys it gets. Returns the problems found, one per line. Runs

@@ -17,6 +17,17 @@ namespace fleet::xtest {
 // The full path of a program on PATH, or "" when it is not installed.
 std::string find_program(const std::string& name);
 
+// Whether the X tools the desktop tests drive are installed; `missing`
+// names the first that is not.
+inline bool have_tools(std::string& missing) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (find_program(tool).empty()) {
+      missing = tool;
+      return false;
+    }
+  return true;
+}
+
 // A child process that is always ended and reaped by the time the object goes.
 class ChildProcess {
  public:

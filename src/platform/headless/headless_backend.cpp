@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/decode/ogg_vorbis.hpp"
+#include "platform/decode/decoded_apart.hpp"
 
 namespace fleet {
 
@@ -71,16 +71,32 @@ std::vector<ScriptToken> parse_key_script(std::string_view text) {
 
 // ---- sounds ----
 
-uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes) {
+uint32_t HeadlessAudio::open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal) {
+  // A sound opened again (every restart opens all forty) keeps its handle,
+  // as on the desktop, so a long run holds each name once; the same bytes
+  // are not checked again, as a check costs a round trip to a decoder.
+  const std::size_t hash = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const auto known = std::find(names_.begin(), names_.end(), name);
+  const auto handle = static_cast<uint32_t>(known - names_.begin()) + 1;
+  if (known != names_.end() && taken_[handle - 1] == Taken{bytes.size(), hash}) {
+    log_.push_back({"open", name, 0.0f});
+    return handle;
+  }
   // The desktop's own check, so a test run refuses exactly the sounds a
   // player's game would.
-  if (!check_ogg_vorbis(bytes).info) return 0;
+  const OggVorbisCheck check = check_ogg_vorbis_apart(bytes);
+  if (!check.info) {
+    if (refusal) *refusal = check.problem;
+    return 0;
+  }
   log_.push_back({"open", name, 0.0f});
-  // A sound opened again (every restart opens all forty) keeps its handle,
-  // as on the desktop, so a long run holds each name once.
-  const auto known = std::find(names_.begin(), names_.end(), name);
-  if (known != names_.end()) return static_cast<uint32_t>(known - names_.begin()) + 1;
+  if (known != names_.end()) {
+    taken_[handle - 1] = {bytes.size(), hash};
+    return handle;
+  }
   names_.push_back(name);
+  taken_.push_back({bytes.size(), hash});
   return static_cast<uint32_t>(names_.size());
 }
 

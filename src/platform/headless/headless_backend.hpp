@@ -39,7 +39,7 @@ struct SoundEvent {
 
 class HeadlessAudio : public AudioDevice {
  public:
-  uint32_t open(const std::string& name, std::vector<uint8_t> bytes) override;
+  uint32_t open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal = nullptr) override;
   void play(uint32_t handle) override;
   void loop(uint32_t handle) override;
   void stop(uint32_t handle) override;
@@ -51,6 +51,13 @@ class HeadlessAudio : public AudioDevice {
 
  private:
   std::vector<std::string> names_;  // handle - 1 -> file name
+  // handle - 1 -> the bytes it was last taken with
+  struct Taken {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const Taken&) const = default;
+  };
+  std::vector<Taken> taken_;
   std::vector<SoundEvent> log_;
 };
 

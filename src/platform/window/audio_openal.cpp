@@ -15,18 +15,28 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/decode/decoded_apart.hpp"
 #include "platform/window/ogg_decode.hpp"
-#include "platform/window/sound_stream.hpp"
+#include "platform/window/sound_apart.hpp"
 
 namespace fleet {
 
 namespace {
 
-// A stream keeps this many buffers queued, each an eighth of a second: half
-// a second decoded ahead of what is heard, refilled every few hundredths.
+// A stream keeps this many buffers queued, each an eighth of a second
+// (StreamApart::piece_frames): half a second decoded ahead of what is
+// heard, refilled every few hundredths, and more waiting in its child's
+// socket.
 constexpr std::size_t kStreamBuffers = 4;
-constexpr int kStreamBuffersPerSecond = 8;
 constexpr auto kFeedEvery = std::chrono::milliseconds(25);
+// A child decodes an eighth of a second in a few milliseconds at most (the
+// costliest sound the checks take): one whose music has kept its source
+// waiting this long in all once it started, or that spends this much
+// processor on one piece, cannot keep up. The wait is the source's, not
+// the clock's: a sound device that stops taking samples holds no stream
+// against its decoder.
+constexpr auto kStreamLag = std::chrono::milliseconds(1000);
+constexpr double kStreamPieceProcessor = 1.0;
 
 // OpenAL Soft fills in the mixing state of 256 voices when the context is
 // made, each with room for the effect sends a source may have: the game
@@ -55,12 +65,19 @@ bool plays_streamed(const std::string& name, const OggVorbisInfo& info) {
 }
 
 struct OpenAlAudio::Stream {
-  std::unique_ptr<SoundStream> decoder;  // made when the sound first plays
+  std::unique_ptr<StreamApart> decoder;  // the child decoding it, while it plays
   std::array<ALuint, kStreamBuffers> buffers{};
-  std::vector<int16_t> piece;  // one buffer's worth, on its way to OpenAL
-  bool active = false;         // started, and neither stopped nor over
+  std::vector<ALuint> unqueued;  // buffers not in the source's queue
+  std::vector<int16_t> piece;    // one buffer's worth, on its way to OpenAL
+  bool active = false;           // started, and neither stopped nor over
   bool looping = false;
   bool decoder_over = false;  // a sound played once has nothing more
+  bool refused = false;       // its decoder failed: it stays silent
+  uint64_t start = 0;         // counts the starts and stops, for a child started meanwhile
+  bool waiting = false;       // for its decoder: the source is not playing
+  std::chrono::steady_clock::time_point waiting_since;
+  std::chrono::steady_clock::duration waited{};  // in all since the start, before waiting_since
+  double processor_at_piece = 0.0;               // the child's, when the last piece came
 };
 
 struct OpenAlAudio::Sound {
@@ -75,6 +92,7 @@ struct OpenAlAudio::Sound {
   int channels = 0;
   int rate = 0;
   std::unique_ptr<Stream> stream;  // streamed sounds only
+  int checked_channels = 0;        // what the check found, which the decode must give
 };
 
 OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
@@ -97,15 +115,19 @@ OpenAlAudio::OpenAlAudio(const char* device_name, int workers) {
   output_rate_ = rate > 0 ? rate : 44100;
 
   if (workers <= 0) {
-    // Leave a core for the game and the window.
+    // Leave a core for the game and the window. Each worker decodes in a
+    // decoder child of its own, and a child's start competes with the
+    // first screen for the processor: two keep start-up's sounds ahead of
+    // their first play.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    workers = int(std::clamp(cores - 1, 1u, 4u));
+    workers = int(std::clamp(cores - 1, 1u, 2u));
   }
   for (int i = 0; i < workers; ++i) workers_.emplace_back(kDecodingStack, [this] { worker_loop(); });
   feeder_ = SizedThread(kDecodingStack, [this] { feeder_loop(); });
 }
 
 OpenAlAudio::~OpenAlAudio() {
+  cancel_decodes_ = true;  // a worker waiting on a child stops waiting
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -135,17 +157,21 @@ OpenAlAudio::~OpenAlAudio() {
   alcCloseDevice(device_);
 }
 
-uint32_t OpenAlAudio::open(const std::string& name, std::vector<uint8_t> bytes) {
+uint32_t OpenAlAudio::open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal) {
   const std::size_t hash = std::hash<std::string_view>{}(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (auto it = opened_.find(name);
       it != opened_.end() && it->second.size == bytes.size() && it->second.hash == hash)
     return it->second.handle;
-  const OggVorbisCheck check = check_ogg_vorbis(bytes);
-  if (!check.info) return 0;
+  const OggVorbisCheck check = check_ogg_vorbis_apart(bytes);
+  if (!check.info) {
+    if (refusal) *refusal = check.problem;
+    return 0;
+  }
   const std::size_t size = bytes.size();
   auto sound = std::make_unique<Sound>();
   sound->name = name;
+  sound->checked_channels = check.info->channels;
   Sound* s = sound.get();
   const bool streamed = plays_streamed(name, *check.info);
   if (device_) {
@@ -207,6 +233,9 @@ void OpenAlAudio::worker_loop() {
     // would keep for the workers' next sounds: there are none once start-up
     // has opened every sound. Handing it back makes the sounds cost what
     // OpenAL holds of them, and little more.
+    // The children that decoded them end by themselves once idle: the
+    // queue runs dry between the sounds start-up opens one by one, and
+    // ending them here would start a new child for nearly every sound.
     if (all_done) malloc_trim(0);
   }
 }
@@ -224,13 +253,13 @@ void OpenAlAudio::ensure_decoded(Sound& s) {
 }
 
 void OpenAlAudio::decode(Sound& s) {
-  DecodedSound pcm;
-  try {
-    pcm = decode_ogg_vorbis(s.bytes, output_rate_);
-  } catch (const std::bad_alloc&) {
-    // A sound too long for the memory left stays silent; the game goes on.
-    std::cerr << "last-fleet: sound " << s.name << " not played: out of memory while decoding it\n";
-  }
+  // A sound whose decoder fails, or too long for the memory left, stays
+  // silent; the game goes on.
+  std::string failure;
+  DecodedSound pcm =
+      decode_ogg_vorbis_apart(s.bytes, output_rate_, s.checked_channels, &failure, &cancel_decodes_);
+  if (!failure.empty() && !cancel_decodes_)
+    std::cerr << "last-fleet: sound " << s.name << " not played: " << failure << "\n";
   ALuint buffer = 0;
   // OpenAL sizes buffers in an int.
   if (pcm.channels > 0 && !pcm.samples.empty() &&
@@ -292,12 +321,9 @@ void OpenAlAudio::start_stream(Sound& s, bool looping) {
     alSourceStop(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
     stream.active = false;
-    if (!stream.decoder) {
-      stream.decoder = SoundStream::open(s.bytes, output_rate_);
-      if (!stream.decoder) return;
-      stream.piece.resize(std::size_t(output_rate_ / kStreamBuffersPerSecond) *
-                          std::size_t(stream.decoder->channels()));
-    }
+    stream.decoder.reset();  // the child of the last start
+    ++stream.start;
+    if (stream.refused) return;
     if (!stream.buffers[0]) {
       alGenBuffers(ALsizei(kStreamBuffers), stream.buffers.data());
       if (!alIsBuffer(stream.buffers[0])) {
@@ -305,37 +331,56 @@ void OpenAlAudio::start_stream(Sound& s, bool looping) {
         return;
       }
     }
-    stream.decoder->restart(looping);
+    stream.unqueued.assign(stream.buffers.begin(), stream.buffers.end());
     stream.looping = looping;
     stream.decoder_over = false;
-    for (ALuint buffer : stream.buffers)
-      if (fill(stream, buffer)) alSourceQueueBuffers(s.source, 1, &buffer);
-    alSourcei(s.source, AL_LOOPING, AL_FALSE);  // the loop is the decoder's
-    alSourcePlay(s.source);
+    stream.waiting = false;
+    stream.waited = {};
     stream.active = true;
     stream_started_ = true;
   }
+  // The feeder starts its child: the game's thread never waits on one.
   feed_.notify_one();
 }
 
-// Decodes the next piece of the stream into `buffer`; false when a sound
-// played once has nothing more.
-bool OpenAlAudio::fill(Stream& stream, unsigned buffer) {
-  if (stream.decoder_over) return false;
-  const auto channels = std::size_t(stream.decoder->channels());
-  const std::size_t frames = stream.decoder->read(stream.piece.data(), stream.piece.size() / channels);
-  if (frames == 0) {
-    stream.decoder_over = true;
-    return false;
-  }
-  alBufferData(buffer, format_of(int(channels)), stream.piece.data(),
-               ALsizei(frames * channels * sizeof(int16_t)), output_rate_);
-  return true;
+// Starts the child of a stream the game has just started. The lock is let
+// go meanwhile, as a child takes a few milliseconds to start and read the
+// file; a start or stop in the meantime makes this child of no use.
+void OpenAlAudio::start_decoder(Sound& s, std::unique_lock<std::mutex>& lock) {
+  Stream& stream = *s.stream;
+  const uint64_t start = stream.start;
+  const bool looping = stream.looping;
+  lock.unlock();
+  std::string failure;
+  auto decoder = StreamApart::start(s.bytes, output_rate_, looping, &failure);
+  lock.lock();
+  if (stream.start != start || !stream.active) return;
+  if (!decoder) return refuse_stream(s, failure);
+  stream.decoder = std::move(decoder);
+  stream.processor_at_piece = stream.decoder->processor();
+  // The child's own start is not the music's wait.
+  stream.waiting = false;
+  stream.waited = {};
 }
 
-// Puts the buffers OpenAL has played back in the queue with what comes next;
-// a source that ran dry before that carries on, and one played once whose
-// buffers are all played is over.
+// A stream whose decoder failed is stopped, named, and not started again:
+// the rest of the game plays on. `why` is a copy, as it may be the failure
+// the decoder holds.
+void OpenAlAudio::refuse_stream(Sound& s, std::string why) {
+  Stream& stream = *s.stream;
+  alSourceStop(s.source);
+  alSourcei(s.source, AL_BUFFER, 0);
+  stream.decoder.reset();
+  stream.active = false;
+  stream.refused = true;
+  if (!cancel_decodes_) std::cerr << "last-fleet: sound " << s.name << " stopped: " << why << "\n";
+}
+
+// Queues what the child has decoded in the buffers OpenAL has played; a
+// source that ran dry before that carries on once every buffer is full
+// again, and one played once whose buffers are all played is over. A child
+// that dies, or that leaves the source dry for longer than the stream
+// allows, stops the stream.
 void OpenAlAudio::refill(Sound& s) {
   Stream& stream = *s.stream;
   ALint processed = 0;
@@ -343,26 +388,59 @@ void OpenAlAudio::refill(Sound& s) {
   for (; processed > 0; --processed) {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(s.source, 1, &buffer);
-    if (buffer && fill(stream, buffer)) alSourceQueueBuffers(s.source, 1, &buffer);
+    if (buffer) stream.unqueued.push_back(buffer);
   }
-  ALint queued = 0;
+  const auto now = std::chrono::steady_clock::now();
+  while (!stream.unqueued.empty() && !stream.decoder_over && stream.decoder) {
+    const StreamApart::Next next = stream.decoder->next(stream.piece);
+    if (next == StreamApart::Next::Waiting) break;
+    if (next == StreamApart::Next::Failed) return refuse_stream(s, stream.decoder->failure());
+    if (next == StreamApart::Next::Ended) {
+      stream.decoder_over = true;
+      break;
+    }
+    const ALuint buffer = stream.unqueued.back();
+    stream.unqueued.pop_back();
+    alBufferData(buffer, format_of(stream.decoder->channels()), stream.piece.data(),
+                 ALsizei(stream.piece.size() * sizeof(int16_t)), output_rate_);
+    alSourceQueueBuffers(s.source, 1, &buffer);
+    stream.processor_at_piece = stream.decoder->processor();
+  }
+  if (!stream.decoder_over && stream.decoder &&
+      stream.decoder->processor() - stream.processor_at_piece > kStreamPieceProcessor)
+    return refuse_stream(s, "its decoder took more than 1 s of processor on an eighth of a second");
   ALint state = 0;
-  alGetSourcei(s.source, AL_BUFFERS_QUEUED, &queued);
   alGetSourcei(s.source, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING) return;
-  if (queued > 0)
-    alSourcePlay(s.source);
-  else
-    stream.active = false;
+  if (state != AL_PLAYING) {
+    const std::size_t queued = kStreamBuffers - stream.unqueued.size();
+    if (queued == kStreamBuffers || (stream.decoder_over && queued > 0)) {
+      alSourcePlay(s.source);
+      state = AL_PLAYING;
+    } else if (stream.decoder_over) {
+      stream.active = false;
+      return;
+    }
+  }
+  const bool waiting = state != AL_PLAYING;
+  if (waiting && !stream.waiting) stream.waiting_since = now;
+  if (!waiting && stream.waiting) stream.waited += now - stream.waiting_since;
+  stream.waiting = waiting;
+  if (waiting && stream.waited + (now - stream.waiting_since) > kStreamLag)
+    refuse_stream(s, "its decoder fell behind the music");
 }
 
 void OpenAlAudio::feeder_loop() {
   std::unique_lock lock(stream_mutex_);
   while (!feeder_stopping_) {
     bool streaming = false;
-    for (Sound* s : streamed_) {
+    // By index: starting a child lets the lock go, and a sound opened
+    // meanwhile may grow the list.
+    for (std::size_t i = 0; i < streamed_.size(); ++i) {
+      Sound* s = streamed_[i];
       if (!s->stream->active) continue;
-      refill(*s);
+      if (!s->stream->decoder && !s->stream->decoder_over) start_decoder(*s, lock);
+      if (s->stream->active) refill(*s);
+      if (!s->stream->active) s->stream->decoder.reset();  // over: its child ends
       streaming = streaming || s->stream->active;
     }
     // Asleep until a stream starts when none plays.
@@ -385,6 +463,8 @@ void OpenAlAudio::stop(uint32_t handle) {
   if (s->stream) {
     std::lock_guard lock(stream_mutex_);
     s->stream->active = false;
+    s->stream->decoder.reset();
+    ++s->stream->start;
     alSourceStop(s->source);
     return;
   }
@@ -419,6 +499,9 @@ OpenAlAudio::SourceState OpenAlAudio::state(uint32_t handle) {
     std::lock_guard lock(stream_mutex_);
     st.streamed = true;
     st.looping = s->stream->looping;
+    // Started and not over, though its first pieces may be on their way
+    // from its child.
+    st.playing = s->stream->active;
   } else {
     alGetSourcei(s->source, AL_LOOPING, &value);
     st.looping = value == AL_TRUE;

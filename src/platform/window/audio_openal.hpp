@@ -1,17 +1,20 @@
 // Sound output through OpenAL Soft. Opening a sound only checks its headers
 // and hands out a handle. A short sound is decoded whole (libvorbisfile) and
-// resampled (speexdsp) on a small pool of workers, so the forty sounds
+// resampled (speexdsp) for a small pool of workers, so the forty sounds
 // opened at start-up do not hold up the first screen, and is then held once,
 // in its OpenAL buffer; playing it waits for that sound alone. The music,
 // and any sound longer than kLongestWholeSoundByHeader, is streamed instead:
-// it keeps its file's bytes and a feeder thread decodes it a little ahead
-// of playback into a few queued buffers, so a sound of any length costs the
-// same memory. Opening the same file (same name, same bytes) again gives its
+// it keeps its file's bytes and a feeder thread queues a few buffers a
+// little ahead of playback, so a sound of any length costs the same memory.
+// Every check and decode runs in a decoder child (sound_apart.hpp): one
+// that fails refuses its sound, or stops its stream, with the reason on
+// standard error. Opening the same file (same name, same bytes) again gives its
 // handle again.
 #pragma once
 
 #include <AL/alc.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,7 +42,7 @@ class OpenAlAudio : public AudioDevice {
   OpenAlAudio(const OpenAlAudio&) = delete;
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
 
-  uint32_t open(const std::string& name, std::vector<uint8_t> bytes) override;
+  uint32_t open(const std::string& name, std::vector<uint8_t> bytes, std::string* refusal = nullptr) override;
   void play(uint32_t handle) override;
   void loop(uint32_t handle) override;
   void stop(uint32_t handle) override;
@@ -77,7 +80,8 @@ class OpenAlAudio : public AudioDevice {
   void worker_loop();
   void start(uint32_t handle, bool looping);
   void start_stream(Sound& s, bool looping);
-  bool fill(Stream& stream, unsigned buffer);
+  void start_decoder(Sound& s, std::unique_lock<std::mutex>& lock);
+  void refuse_stream(Sound& s, std::string why);
   void refill(Sound& s);
   void feeder_loop();
 
@@ -102,6 +106,7 @@ class OpenAlAudio : public AudioDevice {
   int decoding_ = 0;  // sounds the workers are decoding
   bool stopping_ = false;
   std::vector<SizedThread> workers_;
+  std::atomic<bool> cancel_decodes_{false};  // the device is closing
 
   // Every Stream, the list of streamed sounds and the two flags are guarded
   // by stream_mutex_; the feeder sleeps on feed_ between refills while a
