@@ -12,6 +12,9 @@ SoundHandle Platform::open_sound(std::string_view file, std::string_view /*optio
     notice("sound " + std::string(file) + " not played: " + why);
     return SoundHandle{0};
   };
+  // Its check waits on a decoder process: the player sees what is drawn so
+  // far ("Loading..." at program start) rather than an empty window.
+  present();
   const auto path = map_data_name(file);
   if (!path) return not_played("its name leaves the data folder");
   DataRead read = read_data_file(*path);
